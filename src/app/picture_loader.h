@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Loads a picture file by name in one of the ten registered formats: png;
+// xpm; bmp; cur; ico; icns; jpeg, jpg, jpe, jfif; tif, tiff; gif; pbm, pgm,
+// ppm. The extension alone decides the format; a name without extension is
+// recognised by its first bytes. Raises std::runtime_error with a message for
+// the error box when the file cannot be opened, its format is unknown or its
+// decoder fails. A zero-byte file gives an empty picture.
+QImage LoadPictureFile(const QString& name);
+
+// The text after the last dot of the file-name part; empty when there is none
+// or the dot starts the file name.
+QString PictureExtension(const QString& name);

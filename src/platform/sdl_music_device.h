@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "music_device.h"
+
+struct _Mix_Music;
+
+// Background music through SDL2_mixer. The audio device is opened at the
+// first Open, never before, and stays open until the process ends.
+class SdlMusicDevice : public MusicDevice {
+public:
+    SdlMusicDevice() = default;
+    ~SdlMusicDevice() override;
+    SdlMusicDevice(const SdlMusicDevice&) = delete;
+    SdlMusicDevice& operator=(const SdlMusicDevice&) = delete;
+
+    bool Open(const std::string& path) override;
+    void Play() override;
+    void Pause() override;
+    void Resume() override;
+    void Stop() override;
+    void Close() override;
+
+    // For tests and diagnostics: whether music is audible right now (playing
+    // and not paused), and the playing position in seconds when known.
+    bool IsAudible() const;
+    std::optional<double> PositionSeconds() const;
+
+private:
+    bool EnsureAudio();
+
+    bool audioTried_ = false;
+    bool audioOpen_ = false;
+    _Mix_Music* music_ = nullptr;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "text_encoding.h"
+
+// An INI file held whole in memory, read and written with these rules:
+//
+// - A line ends at CR LF, a lone CR or a lone LF; each line is trimmed of the
+//   bytes 0x00 to 0x20 at both ends, and empty lines are dropped.
+// - "[name]" (first byte "[", last byte "]") starts a section named by the
+//   bytes between the brackets, as they stand. Several sections may share a
+//   name; only the first of them is ever consulted.
+// - A ";" line before any section opens the leading comment block, a section
+//   named by that line which holds everything up to the first header. Other
+//   lines before the first header are dropped.
+// - Inside a section: a ";" line is a comment; a line with "=" is split at the
+//   first "=" into a trimmed key and a trimmed value (an empty key makes it a
+//   bare entry); any other line is a bare entry. "#" is an ordinary byte.
+// - Names match byte for byte with only ASCII letters folded; empty names and
+//   names beginning with ";" are never found. The first matching key wins.
+// - A value read back loses one pair of enclosing double quotes or
+//   apostrophes.
+// - Every write stores the whole file at once, in the encoding it was read in,
+//   and the document is then rebuilt from the stored lines.
+class IniDocument {
+public:
+    static IniDocument Open(std::string path);
+
+    bool HasSection(std::string_view section) const;
+    std::string ReadText(std::string_view section, std::string_view key,
+                         std::string_view defaultText) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    void WriteText(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void Flush();
+    void Close();
+
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    struct IniEntry {
+        std::string_view key;
+        std::string_view value;
+    };
+    struct IniSection {
+        std::string_view name;
+        std::size_t firstEntry = 0;
+        std::size_t entryCount = 0;
+    };
+    struct FoldedHash {
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+
+    explicit IniDocument(std::string path);
+    void Parse(std::string text);
+    const IniSection* FindSection(std::string_view name) const;
+    const IniEntry* FindKey(const IniSection& section, std::string_view key) const;
+    std::string_view Keep(std::string_view text);
+    std::string BuildLines() const;
+
+    std::string path_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    std::string text_;
+    std::deque<std::string> written_;
+    std::vector<IniSection> sections_;
+    std::vector<IniEntry> entries_;
+    std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> firstSection_;
+};

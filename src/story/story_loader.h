@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "dialog.h"
+
+inline constexpr const char* kStoryFileName = "game.ini";
+inline constexpr const char* kStoryNotFound = "game.ini not found!";
+
+// Reads the consecutive sections dialog0, dialog1, ... of the story file. No
+// story file (a folder does not count) gives no table; the caller shows
+// kStoryNotFound. A file that exists but cannot be read raises.
+std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);

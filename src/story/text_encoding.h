@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The encodings an INI file may come in. Only the UTF-8 form without a mark is
+// taken as it stands; the others carry their byte-order mark.
+enum class TextEncoding { Utf8, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+
+struct DecodedText {
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::string utf8;
+};
+
+// Detects and removes a byte-order mark and turns the rest into UTF-8.
+// Unpaired surrogates and an odd last byte become U+FFFD.
+DecodedText DecodeText(std::string bytes);
+
+// The bytes of a file in the given encoding, the mark included. Bytes that are
+// not valid UTF-8 become U+FFFD when the target is UTF-16.
+std::string EncodeText(std::string_view utf8, TextEncoding encoding);
