@@ -6,7 +6,7 @@
 
 // One dialog of the story, exactly as the story file gives it.
 class TdialogClass {
-public:
+  public:
     std::string message;
     std::string firstAnswer;
     std::string secondAnswer;

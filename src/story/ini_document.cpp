@@ -1,1 +1,336 @@
-// placeholder
+#include "ini_document.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "atomic_file.h"
+#include "ini_integer.h"
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+char FoldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsTrimmed(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsTrimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsTrimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsLookupName(std::string_view name) {
+    return !name.empty() && name.front() != ';';
+}
+
+bool IsComment(std::string_view key) {
+    return !key.empty() && key.front() == ';';
+}
+
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return result;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(errno));
+    }
+    std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) {
+            bytes.reserve(static_cast<std::size_t>(size));
+        }
+        std::rewind(file);
+    }
+    char chunk[1 << 16];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
+    }
+    return bytes;
+}
+
+// The directory part of a store's path, its separator included.
+std::string DirectoryPart(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("\\/:");
+#else
+    const std::size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void CreateDirectoryPart(const std::string& path) {
+    const std::string directory = DirectoryPart(path);
+    if (directory.empty()) {
+        return;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(directory, error)) {
+        return;
+    }
+    std::filesystem::create_directories(directory, error);
+    if (error || !std::filesystem::is_directory(directory)) {
+        throw std::runtime_error("Could not create directory \"" + directory + "\"");
+    }
+}
+
+}  // namespace
+
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const noexcept {
+    std::size_t hash = 14695981039346656037ULL;
+    for (char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+IniDocument::IniDocument(std::string path)
+    : path_(std::move(path)), text_(std::make_unique<const std::string>()) {}
+
+IniDocument IniDocument::Open(std::string path) {
+    IniDocument document(std::move(path));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(document.path_, error)) {
+        return document;
+    }
+    DecodedText decoded = DecodeText(ReadWholeFile(document.path_));
+    document.encoding_ = decoded.encoding;
+    document.Parse(std::move(decoded.utf8));
+    return document;
+}
+
+void IniDocument::Parse(std::string text) {
+    text_ = std::make_unique<const std::string>(std::move(text));
+    written_.clear();
+    sections_.clear();
+    entries_.clear();
+    firstSection_.clear();
+
+    const char* begin = text_->data();
+    const char* const end = begin + text_->size();
+    while (begin < end) {
+        const char* lineEnd = begin;
+        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') {
+            ++lineEnd;
+        }
+        AddLine(Trim(std::string_view(begin, static_cast<std::size_t>(lineEnd - begin))));
+        if (lineEnd == end) {
+            break;
+        }
+        const bool crLf = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
+        begin = lineEnd + (crLf ? 2 : 1);
+    }
+}
+
+void IniDocument::AddLine(std::string_view line) {
+    if (line.empty()) {
+        return;
+    }
+    const bool inSection = !sections_.empty();
+    const bool header = line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    if ((line.front() == ';' && !inSection) || header) {
+        const std::string_view name = header ? line.substr(1, line.size() - 2) : line;
+        if (IsLookupName(name)) {
+            firstSection_.try_emplace(name, sections_.size());
+        }
+        sections_.push_back({name, entries_.size(), 0});
+        return;
+    }
+    if (!inSection) {
+        return;
+    }
+    IniEntry entry;
+    if (line.front() == ';') {
+        entry.key = line;
+    } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+        entry.key = Trim(line.substr(0, equals));
+        entry.value = Trim(line.substr(equals + 1));
+    } else {
+        entry.value = line;
+    }
+    entries_.push_back(entry);
+    ++sections_.back().entryCount;
+}
+
+std::size_t IniDocument::FindSection(std::string_view name) const {
+    if (!IsLookupName(name)) {
+        return kNone;
+    }
+    const auto found = firstSection_.find(name);
+    return found == firstSection_.end() ? kNone : found->second;
+}
+
+std::size_t IniDocument::FindKey(std::size_t section, std::string_view key) const {
+    if (section == kNone || !IsLookupName(key)) {
+        return kNone;
+    }
+    const IniSection& s = sections_[section];
+    for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
+        if (FoldedEqual{}(entries_[i].key, key)) {
+            return i;
+        }
+    }
+    return kNone;
+}
+
+bool IniDocument::HasSection(std::string_view section) const {
+    const std::size_t found = FindSection(section);
+    if (found == kNone) {
+        return false;
+    }
+    const IniSection& s = sections_[found];
+    for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
+        if (!IsComment(entries_[i].key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string IniDocument::ReadText(std::string_view section, std::string_view key,
+                                  std::string_view defaultText) const {
+    const std::size_t found = FindKey(FindSection(section), key);
+    if (found == kNone) {
+        return std::string(defaultText);
+    }
+    std::string_view value = entries_[found].value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
+                                      std::int32_t defaultValue) const {
+    return ConvertInteger(ReadText(section, key, {})).value_or(defaultValue);
+}
+
+bool IniDocument::ReadFlag(std::string_view section, std::string_view key,
+                           bool defaultValue) const {
+    const std::string text = ReadText(section, key, {});
+    return text.empty() ? defaultValue : text.front() == '1';
+}
+
+std::string_view IniDocument::Keep(std::string_view text) {
+    return written_.emplace_back(WithoutLineBreaks(text));
+}
+
+void IniDocument::WriteText(std::string_view section, std::string_view key,
+                            std::string_view value) {
+    if (!section.empty() && !key.empty()) {
+        std::size_t target = FindSection(WithoutLineBreaks(section));
+        if (target == kNone) {
+            const std::string_view name = Keep(section);
+            target = sections_.size();
+            if (IsLookupName(name)) {
+                firstSection_.try_emplace(name, target);
+            }
+            sections_.push_back({name, entries_.size(), 0});
+        }
+        const std::size_t found = FindKey(target, WithoutLineBreaks(key));
+        if (found != kNone) {
+            entries_[found].value = Keep(value);
+        } else {
+            IniSection& s = sections_[target];
+            const auto at = static_cast<std::ptrdiff_t>(s.firstEntry + s.entryCount);
+            entries_.insert(entries_.begin() + at, IniEntry{Keep(key), Keep(value)});
+            ++s.entryCount;
+            for (std::size_t later = target + 1; later < sections_.size(); ++later) {
+                ++sections_[later].firstEntry;
+            }
+        }
+    }
+    Store();
+}
+
+void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteText(section, key, std::to_string(value));
+}
+
+void IniDocument::Flush() {
+    Store();
+}
+
+void IniDocument::Close() {
+    sections_.clear();
+    entries_.clear();
+    firstSection_.clear();
+    written_.clear();
+    text_ = std::make_unique<const std::string>();
+}
+
+std::string IniDocument::BuildLines() const {
+    std::string lines;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const IniSection& s = sections_[i];
+        const bool commentNamed = IsComment(s.name);
+        if (commentNamed) {
+            lines += s.name;
+        } else {
+            lines += '[';
+            lines += s.name;
+            lines += ']';
+        }
+        lines += kCrLf;
+        for (std::size_t e = s.firstEntry; e < s.firstEntry + s.entryCount; ++e) {
+            const IniEntry& entry = entries_[e];
+            lines += entry.key;
+            if (!IsComment(entry.key)) {
+                lines += '=';
+                lines += entry.value;
+            }
+            lines += kCrLf;
+        }
+        if (i + 1 < sections_.size() && !commentNamed) {
+            lines += kCrLf;
+        }
+    }
+    return lines;
+}
+
+void IniDocument::Store() {
+    std::string lines = BuildLines();
+    CreateDirectoryPart(path_);
+    StoreFileAtomically(path_, EncodeText(lines, encoding_));
+    Parse(std::move(lines));
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +30,16 @@
 // - Every write stores the whole file at once, in the encoding it was read in,
 //   and the document is then rebuilt from the stored lines.
 class IniDocument {
-public:
+  public:
+    // Loads the file at path, or starts empty when there is no file there (a
+    // folder does not count). Raises "Unable to open file ..." when it exists
+    // but cannot be read. The path is kept as given for every store.
     static IniDocument Open(std::string path);
+
+    IniDocument(IniDocument&&) = default;
+    IniDocument& operator=(IniDocument&&) = default;
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
 
     bool HasSection(std::string_view section) const;
     std::string ReadText(std::string_view section, std::string_view key,
@@ -39,6 +48,8 @@ public:
                              std::int32_t defaultValue) const;
     bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
 
+    // Each write changes the document and stores the whole file. CR and LF in
+    // a name or value are stored as blanks, so a write never adds lines.
     void WriteText(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void Flush();
@@ -46,7 +57,7 @@ public:
 
     TextEncoding Encoding() const { return encoding_; }
 
-private:
+  private:
     struct IniEntry {
         std::string_view key;
         std::string_view value;
@@ -63,16 +74,22 @@ private:
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
 
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
     explicit IniDocument(std::string path);
     void Parse(std::string text);
-    const IniSection* FindSection(std::string_view name) const;
-    const IniEntry* FindKey(const IniSection& section, std::string_view key) const;
+    void AddLine(std::string_view line);
+    std::size_t FindSection(std::string_view name) const;
+    std::size_t FindKey(std::size_t section, std::string_view key) const;
     std::string_view Keep(std::string_view text);
     std::string BuildLines() const;
+    void Store();
 
     std::string path_;
     TextEncoding encoding_ = TextEncoding::Utf8;
-    std::string text_;
+    // The views of sections and entries point into text_ or written_, whose
+    // bytes stay in place when the document is moved.
+    std::unique_ptr<const std::string> text_;
     std::deque<std::string> written_;
     std::vector<IniSection> sections_;
     std::vector<IniEntry> entries_;

@@ -1,1 +1,55 @@
-// placeholder
+#include "story_loader.h"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "ini_document.h"
+
+namespace {
+
+std::string DialogSection(std::size_t number) {
+    return "dialog" + std::to_string(number);
+}
+
+TdialogClass ReadDialog(const IniDocument& story, const std::string& section, std::int32_t id) {
+    TdialogClass dialog;
+    dialog.id = id;
+    dialog.message = story.ReadText(section, "message", {});
+    dialog.firstAnswer = story.ReadText(section, "firstAnswer", {});
+    dialog.firstDirection = story.ReadInteger(section, "firstDirection", 0);
+    dialog.secondAnswer = story.ReadText(section, "secondAnswer", {});
+    dialog.secondDirection = story.ReadInteger(section, "secondDirection", 0);
+    dialog.thirdAnswer = story.ReadText(section, "thirdAnswer", {});
+    dialog.thirdDirection = story.ReadInteger(section, "thirdDirection", 0);
+    dialog.fourthAnswer = story.ReadText(section, "fourthAnswer", {});
+    dialog.fourthDirection = story.ReadInteger(section, "fourthDirection", 0);
+    dialog.image = story.ReadText(section, "image", {});
+    dialog.music = story.ReadText(section, "music", {});
+    dialog.video = story.ReadText(section, "video", {});
+    dialog.prevMusicStop = story.ReadFlag(section, "prevMusicStop", false);
+    return dialog;
+}
+
+}  // namespace
+
+std::optional<DialogTable> LoadStory(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    IniDocument story = IniDocument::Open(path);
+
+    // The story is the run of dialog sections from dialog0 up to the first
+    // number that has none; dialogs after a gap are never read.
+    std::size_t count = 0;
+    while (count < static_cast<std::size_t>(INT32_MAX) && story.HasSection(DialogSection(count))) {
+        ++count;
+    }
+    DialogTable dialogs;
+    dialogs.reserve(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        dialogs.push_back(ReadDialog(story, DialogSection(j), static_cast<std::int32_t>(j)));
+    }
+    story.Close();
+    return dialogs;
+}

@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder() {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / ("quillmere-test-" + std::to_string(random()));
+        fs::path candidate =
+            fs::temp_directory_path() / ("quillmere-test-" + std::to_string(random()));
         if (fs::create_directory(candidate)) {
             path_ = candidate;
             return;

@@ -8,7 +8,7 @@
 // holds when the object goes. WorkIn() also makes it the working directory
 // until then.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -20,7 +20,7 @@ public:
     std::filesystem::path Write(const std::string& relativeName, std::string_view bytes) const;
     std::string Read(const std::string& relativeName) const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previousWorkingDirectory_;
 };

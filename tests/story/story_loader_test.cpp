@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "story_loader.h"
+#include "temp_folder.h"
+#include "text_encoding.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+DialogTable Load(const std::string& story, TextEncoding encoding = TextEncoding::Utf8) {
+    TempFolder folder;
+    folder.Write("game.ini", EncodeText(story, encoding));
+    folder.WorkIn();
+    std::optional<DialogTable> dialogs = LoadStory();
+    EXPECT_TRUE(dialogs.has_value());
+    return dialogs.value_or(DialogTable{});
+}
+
+TEST(StoryLoaderTest, ReadsEveryKeyOfADialog) {
+    const DialogTable dialogs = Load(
+        "; a story\n"
+        "[dialog0]\n"
+        "message=Welcome, \xD0\xBF\xD1\x83\xD1\x82\xD0\xBD\xD0\xB8\xD0\xBA\n"
+        "firstAnswer=1. Go\nfirstDirection=1\n"
+        "secondAnswer=2. Stay\nsecondDirection=$2\n"
+        "thirdAnswer=3. Wait\nthirdDirection=-1\n"
+        "fourthAnswer=\"4. Quoted \"\nfourthDirection=2147483647\n"
+        "image=room.png\nmusic=theme.ogg\nvideo=intro file.mp4\nprevMusicStop=1\n"
+        "[dialog1]\nmessage=second\n"
+        "[dialog2]\nmessage=third\n");
+    ASSERT_EQ(dialogs.size(), 3U);
+    const TdialogClass& d = dialogs[0];
+    EXPECT_EQ(d.id, 0);
+    EXPECT_EQ(d.message, "Welcome, \xD0\xBF\xD1\x83\xD1\x82\xD0\xBD\xD0\xB8\xD0\xBA");
+    EXPECT_EQ(d.firstAnswer, "1. Go");
+    EXPECT_EQ(d.secondAnswer, "2. Stay");
+    EXPECT_EQ(d.thirdAnswer, "3. Wait");
+    EXPECT_EQ(d.fourthAnswer, "4. Quoted ");
+    EXPECT_EQ(d.firstDirection, 1);
+    EXPECT_EQ(d.secondDirection, 2);
+    EXPECT_EQ(d.thirdDirection, -1);
+    EXPECT_EQ(d.fourthDirection, 2147483647);
+    EXPECT_EQ(d.image, "room.png");
+    EXPECT_EQ(d.music, "theme.ogg");
+    EXPECT_EQ(d.video, "intro file.mp4");
+    EXPECT_TRUE(d.prevMusicStop);
+    EXPECT_EQ(dialogs[2].id, 2);
+    EXPECT_EQ(dialogs[2].message, "third");
+}
+
+TEST(StoryLoaderTest, MissingKeysTakeTheirDefaults) {
+    const DialogTable dialogs = Load(
+        "[dialog0]\nmessage=only this\nfirstAnswer=text but no direction\n"
+        "secondDirection=1.5\nthirdDirection=abc\nprevMusicStop=true\n");
+    ASSERT_EQ(dialogs.size(), 1U);
+    const TdialogClass& d = dialogs[0];
+    EXPECT_EQ(d.message, "only this");
+    EXPECT_EQ(d.firstAnswer, "text but no direction");
+    EXPECT_EQ(d.firstDirection, 0);
+    EXPECT_EQ(d.secondDirection, 0);
+    EXPECT_EQ(d.thirdDirection, 0);
+    EXPECT_EQ(d.secondAnswer, "");
+    EXPECT_EQ(d.image, "");
+    EXPECT_EQ(d.music, "");
+    EXPECT_EQ(d.video, "");
+    EXPECT_FALSE(d.prevMusicStop);
+}
+
+struct CountCase {
+    const char* name;
+    std::string story;
+    std::size_t dialogs;
+};
+
+class DialogCountTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(DialogCountTest, StopsAtTheFirstMissingDialog) {
+    const CountCase& c = GetParam();
+    EXPECT_EQ(Load(c.story).size(), c.dialogs) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stories, DialogCountTest,
+    testing::Values(CountCase{"gap", "[dialog0]\nm=1\n[dialog1]\nm=1\n[dialog3]\nm=1\n", 2},
+                    CountCase{"comment-only section",
+                              "[dialog0]\nm=1\n[dialog1]\n; later\n[dialog2]\nm=1\n", 1},
+                    CountCase{"empty section", "[dialog0]\nm=1\n[dialog1]\n[dialog2]\nm=1\n", 1},
+                    CountCase{"no dialog0", "[dialog1]\nmessage=x\n", 0},
+                    CountCase{"empty file", "", 0},
+                    CountCase{"letter case", "[Dialog0]\nm=1\n[DIALOG1]\nm=1\n", 2},
+                    CountCase{"leading zeros are other names", "[dialog0]\nm=1\n[dialog01]\nm=1\n",
+                              1},
+                    CountCase{"blanks in the brackets", "[dialog0]\nm=1\n[ dialog1 ]\nm=1\n", 1},
+                    CountCase{"header with a note", "[dialog0]\nm=1\n[dialog1] ; note\nm=1\n", 1},
+                    CountCase{"bare line makes a dialog", "[dialog0]\nabc\n", 1},
+                    CountCase{"first of two empty", "[dialog0]\n[dialog0]\nmessage=x\n", 0}));
+
+TEST(StoryLoaderTest, MarkedAndUtf16StoriesLoadLikeUtf8) {
+    const std::string story =
+        "[dialog0]\r\nmessage=\xC3\xA9t\xC3\xA9\r\n[dialog1]\r\nmessage=b\r\n";
+    for (const TextEncoding encoding : {TextEncoding::Utf8WithMark, TextEncoding::Utf16LittleEndian,
+                                        TextEncoding::Utf16BigEndian}) {
+        const DialogTable dialogs = Load(story, encoding);
+        ASSERT_EQ(dialogs.size(), 2U);
+        EXPECT_EQ(dialogs[0].message, "\xC3\xA9t\xC3\xA9");
+    }
+}
+
+TEST(StoryLoaderTest, LineEndingsDoNotMatter) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const std::string e = end;
+        const DialogTable dialogs =
+            Load("[dialog0]" + e + "message=a" + e + "[dialog1]" + e + "m=b");
+        EXPECT_EQ(dialogs.size(), 2U);
+    }
+}
+
+TEST(StoryLoaderTest, NoStoryFileGivesNoTable) {
+    TempFolder folder;
+    folder.WorkIn();
+    EXPECT_FALSE(LoadStory().has_value());
+    fs::create_directory("game.ini");
+    EXPECT_FALSE(LoadStory().has_value()) << "a folder named game.ini is no story";
+    EXPECT_STREQ(kStoryNotFound, "game.ini not found!");
+}
+
+TEST(StoryLoaderTest, StoryIsFoundInTheWorkingDirectoryOnly) {
+    TempFolder folder;
+    folder.Write("story/game.ini", "[dialog0]\nmessage=x\n");
+    folder.WorkIn();
+    EXPECT_FALSE(LoadStory().has_value());
+    fs::current_path("story");
+    EXPECT_EQ(LoadStory().value().size(), 1U);
+}
+
+}  // namespace
