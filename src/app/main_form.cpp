@@ -1,1 +1,189 @@
-// placeholder
+#include "main_form.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "story_loader.h"
+#include "text_conversion.h"
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 646;
+constexpr int kMinimumClientHeight = 400;
+constexpr int kPictureHeight = 400;
+constexpr int kTextPaneHeight = 215;
+constexpr int kInputHeight = 25;
+constexpr int kSplitterHeight = 6;
+constexpr int kSmallestPane = 30;
+
+QFont CourierNew(int pixelHeight) {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setBold(true);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QString WithLineBreaks(std::string_view entry) {
+    QString text = ToDisplayText(entry);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+}  // namespace
+
+TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
+                     std::function<void()> requestTermination)
+    : QWidget(nullptr),
+      errors_(errors),
+      music_(musicDevice),
+      video_(music_, launcher),
+      presenter_(game_, *this, music_, video_),
+      commands_(game_, *this, presenter_, music_, *this,
+                requestTermination ? std::move(requestTermination)
+                                   : std::function<void()>([] { QCoreApplication::quit(); })) {
+    BuildControls();
+}
+
+void TmainForm::BuildControls() {
+    setWindowTitle(QStringLiteral("Quillmere v1.0"));
+    resize(kClientWidth, kClientHeight);
+    setMinimumSize(kClientWidth, kMinimumClientHeight);
+
+    inputText = new CommandLineEdit(this);
+    gameScreen = new PicturePane;
+    outputText = new QPlainTextEdit;
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+
+    inputText->setFont(CourierNew(15));
+    inputText->setFixedHeight(kInputHeight);
+    inputText->setFocusPolicy(Qt::StrongFocus);
+    inputText->onCharacter = [this](char32_t key) {
+        try {
+            inputTextKeyPress(key);
+        } catch (...) {
+            errors_.ReportCurrentException();
+        }
+    };
+
+    outputText->setFont(CourierNew(16));
+    outputText->setReadOnly(true);
+    outputText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    outputText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outputText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outputText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    outputText->setFocusPolicy(Qt::ClickFocus);
+    outputText->setMinimumHeight(1);
+    QPalette textColours = outputText->palette();
+    textColours.setColor(QPalette::Text, Qt::black);
+    outputText->setPalette(textColours);
+    QPalette inputColours = inputText->palette();
+    inputColours.setColor(QPalette::Text, Qt::black);
+    inputText->setPalette(inputColours);
+
+    gameScreen->setMinimumHeight(kSmallestPane);
+    gameScreen->setFocusPolicy(Qt::NoFocus);
+
+    Splitter1->addWidget(gameScreen);
+    Splitter1->addWidget(outputText);
+    Splitter1->setHandleWidth(kSplitterHeight);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({kPictureHeight, kTextPaneHeight});
+    Splitter1->setFocusPolicy(Qt::NoFocus);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { KeepTextPaneLimits(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(inputText, 0);
+
+    setTabOrder(inputText, outputText);
+    inputText->setFocus();
+}
+
+void TmainForm::KeepTextPaneLimits() {
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (sizes.value(1) > 1 && sizes.value(1) < kSmallestPane) {
+        Splitter1->setSizes({total - 1, 1});
+    }
+}
+
+void TmainForm::CentreOnScreens() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect all = screen->virtualGeometry();
+    const QSize outer = frameGeometry().size();
+    move(all.left() + (all.width() - outer.width()) / 2,
+         all.top() + (all.height() - outer.height()) / 2);
+}
+
+void TmainForm::FormCreate() {
+    std::optional<DialogTable> dialogs = LoadStory();
+    if (!dialogs) {
+        AppendEntry(kStoryNotFound);
+        return;
+    }
+    game_.dialogs = std::move(*dialogs);
+    presenter_.PresentDialog(0);
+}
+
+void TmainForm::inputTextKeyPress(char32_t key) {
+    commands_.KeyPress(key);
+}
+
+void TmainForm::ReleaseData() {
+    game_ = Game{};
+}
+
+void TmainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        // What the start appended shows from its top.
+        shownOnce_ = true;
+        outputText->verticalScrollBar()->setValue(0);
+        inputText->setFocus();
+    }
+}
+
+void TmainForm::ClearText() {
+    outputText->clear();
+}
+
+void TmainForm::AppendEntry(std::string_view entry) {
+    QTextCursor cursor(outputText->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(WithLineBreaks(entry) + QChar(u'\n'));
+    outputText->setTextCursor(cursor);
+    outputText->ensureCursorVisible();
+}
+
+void TmainForm::LoadPicture(const std::string& path) {
+    gameScreen->LoadPicture(QString::fromStdString(path));
+}
+
+std::string TmainForm::Text() const {
+    return FromDisplayText(inputText->text());
+}
+
+void TmainForm::SetText(const std::string& text) {
+    const QString shown = ToDisplayText(text);
+    if (shown != inputText->text()) {
+        inputText->setText(shown);
+    }
+}

@@ -1,1 +1,41 @@
-// placeholder
+#include "save_game.h"
+
+#include <filesystem>
+
+#include "ini_document.h"
+#include "media_names.h"
+
+namespace {
+
+constexpr const char* kSection = "save";
+
+}  // namespace
+
+void SaveGame(const Game& game, Screen& screen, const std::string& path) {
+    IniDocument save = IniDocument::Open(path);
+    save.WriteInteger(kSection, "currentDialog", game.currentDialog);
+    save.WriteText(kSection, "lastImage", game.lastImage);
+    save.WriteText(kSection, "lastMusic", game.lastMusic);
+    save.Flush();
+    save.Close();
+    screen.AppendEntry("game saved.");
+}
+
+void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
+              const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        screen.AppendEntry("save.ini not found!");
+        return;
+    }
+    screen.ClearText();
+    IniDocument save = IniDocument::Open(path);
+    game.lastImage = save.ReadText(kSection, "lastImage", {});
+    game.lastMusic = save.ReadText(kSection, "lastMusic", {});
+    if (!game.lastImage.empty() && MediaFileExists("pictures", game.lastImage)) {
+        screen.LoadPicture(MediaPath("pictures", game.lastImage));
+    }
+    music.PlayMusic(game.lastMusic);
+    presenter.PresentDialog(save.ReadInteger(kSection, "currentDialog", 0));
+    save.Close();
+}

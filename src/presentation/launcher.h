@@ -6,7 +6,7 @@
 // launcher has ended. Raises "Failed to execute ..." when it cannot be
 // started or waited for.
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     virtual void OpenAndWait(const std::string& absolutePath) = 0;
 };

@@ -1,1 +1,49 @@
-// placeholder
+#include "media_names.h"
+
+#include <filesystem>
+
+std::string MediaPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+}
+
+bool IsSafeMediaName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+        return false;
+    }
+    if (name.size() >= 2 && name[1] == ':') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool MediaFileExists(std::string_view folder, std::string_view name) {
+    if (!IsSafeMediaName(name)) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(MediaPath(folder, name), error);
+}
+
+std::string NotFoundEntry(std::string_view name) {
+    std::string entry = "\r\nFile ";
+    entry += name;
+    entry += " not found!";
+    return entry;
+}

@@ -5,7 +5,7 @@
 // One background-music slot. Every failure is ignored: an operation that
 // cannot be done leaves the device silent and does nothing else.
 class MusicDevice {
-public:
+  public:
     virtual ~MusicDevice() = default;
     // Opens the file at path into the slot; false when it cannot be opened.
     virtual bool Open(const std::string& path) = 0;

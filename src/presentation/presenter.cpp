@@ -1,1 +1,57 @@
-// placeholder
+#include "presenter.h"
+
+#include <string>
+
+#include "media_names.h"
+
+void Presenter::ShowDialog(std::int32_t index) {
+    const TdialogClass& dialog = game_.dialogs.at(static_cast<std::size_t>(index));
+
+    screen_.ClearText();
+
+    if (!dialog.video.empty()) {
+        if (MediaFileExists("video", dialog.video)) {
+            video_.PlayVideo(dialog.video);
+        } else {
+            screen_.AppendEntry(NotFoundEntry(dialog.video));
+        }
+    }
+
+    if (dialog.prevMusicStop) {
+        music_.Stop();
+    }
+
+    if (!dialog.music.empty() && dialog.music != game_.lastMusic) {
+        if (MediaFileExists("music", dialog.music)) {
+            music_.PlayMusic(dialog.music);
+            game_.lastMusic = dialog.music;
+        } else {
+            screen_.AppendEntry(NotFoundEntry(dialog.music));
+        }
+    }
+
+    if (!dialog.image.empty() && dialog.image != game_.lastImage) {
+        if (MediaFileExists("pictures", dialog.image)) {
+            screen_.LoadPicture(MediaPath("pictures", dialog.image));
+            game_.lastImage = dialog.image;
+        } else {
+            screen_.AppendEntry(NotFoundEntry(dialog.image));
+        }
+    }
+
+    screen_.AppendEntry(dialog.message);
+    screen_.AppendEntry("\r\n" + dialog.firstAnswer);
+    screen_.AppendEntry(dialog.secondAnswer);
+    screen_.AppendEntry(dialog.thirdAnswer);
+    screen_.AppendEntry(dialog.fourthAnswer);
+
+    game_.currentDialog = dialog.id;
+}
+
+void Presenter::PresentDialog(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= game_.dialogs.size()) {
+        screen_.AppendEntry("Dialog " + std::to_string(index) + " not found!");
+        return;
+    }
+    ShowDialog(index);
+}

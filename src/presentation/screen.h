@@ -5,7 +5,7 @@
 
 // What the presenter and the commands see of the window. Text is UTF-8.
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     // Empties the text pane; the view returns to the top.
     virtual void ClearText() = 0;

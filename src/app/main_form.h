@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QWidget>
+#include <functional>
+
+#include "command_interpreter.h"
+#include "error_box.h"
+#include "game.h"
+#include "input_line.h"
+#include "launcher.h"
+#include "music_channel.h"
+#include "music_device.h"
+#include "picture_pane.h"
+#include "presenter.h"
+#include "screen.h"
+#include "video_player.h"
+
+// The main window: the picture pane on top, the text pane below it and the
+// command input at the bottom, and the game they show.
+class TmainForm : public QWidget, public Screen, public InputLine {
+    Q_OBJECT
+  public:
+    // requestTermination ends the event loop once the running handler is
+    // done; by default it quits the application.
+    TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
+              std::function<void()> requestTermination = {});
+
+    // Loads the story and presents its first dialog; runs before the window
+    // is shown.
+    void FormCreate();
+    void inputTextKeyPress(char32_t key);
+    // Frees the story and the presentation state; the window stays.
+    void ReleaseData();
+    // Places the window in the middle of the bounding rectangle of all
+    // screens.
+    void CentreOnScreens();
+
+    void ClearText() override;
+    void AppendEntry(std::string_view entry) override;
+    void LoadPicture(const std::string& path) override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+    const Game& CurrentGame() const { return game_; }
+
+    CommandLineEdit* inputText;
+    PicturePane* gameScreen;
+    QPlainTextEdit* outputText;
+    QSplitter* Splitter1;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void BuildControls();
+    void KeepTextPaneLimits();
+
+    ErrorReporter& errors_;
+    Game game_;
+    MusicChannel music_;
+    VideoPlayer video_;
+    Presenter presenter_;
+    CommandInterpreter commands_;
+    bool shownOnce_ = false;
+};

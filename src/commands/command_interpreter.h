@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game.h"
+#include "input_line.h"
+#include "music_channel.h"
+#include "presenter.h"
+#include "screen.h"
+
+inline constexpr char32_t kEnterKey = 13;
+
+// What the reader types into the input line, run on Enter.
+class CommandInterpreter {
+  public:
+    CommandInterpreter(Game& game, Screen& screen, Presenter& presenter, MusicChannel& music,
+                       InputLine& input, std::function<void()> requestTermination);
+
+    // Receives every character key typed into the input line.
+    void KeyPress(char32_t key);
+
+  private:
+    void Run(const std::string& command);
+    void FollowAnswer(std::int32_t direction);
+
+    Game& game_;
+    Screen& screen_;
+    Presenter& presenter_;
+    MusicChannel& music_;
+    InputLine& input_;
+    std::function<void()> requestTermination_;
+};
+
+// The help text and the reply to anything else, as the text pane shows them.
+extern const char* const kHelpText;
+extern const char* const kIncorrectCommandText;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game.h"
+#include "music_channel.h"
+#include "screen.h"
+#include "video_player.h"
+
+// Puts one dialog of the story on screen and keeps what it showed in the game.
+class Presenter {
+  public:
+    Presenter(Game& game, Screen& screen, MusicChannel& music, VideoPlayer& video)
+        : game_(game), screen_(screen), music_(music), video_(video) {}
+
+    // Presents the dialog at index, which must lie inside the dialog table.
+    void ShowDialog(std::int32_t index);
+
+    // Presents the dialog when the table has it; otherwise appends
+    // "Dialog <index> not found!" and changes nothing else.
+    void PresentDialog(std::int32_t index);
+
+  private:
+    Game& game_;
+    Screen& screen_;
+    MusicChannel& music_;
+    VideoPlayer& video_;
+};
