@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "recording_fakes.h"
+#include "save_game.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveGameTest : public testing::Test {
+  protected:
+    SaveGameTest() {
+        folder.WorkIn();
+        folder.Write("pictures/room.png", "x");
+        folder.Write("video/intro.mp4", "x");
+        for (int i = 0; i < 4; ++i) {
+            TdialogClass& d = game.dialogs.emplace_back();
+            d.id = i;
+            d.message = "message " + std::to_string(i);
+        }
+    }
+
+    CallLog Take() { return std::exchange(log, {}); }
+    bool Logged(const CallLog& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    TempFolder folder;
+    CallLog log;
+    Game game;
+    RecordingScreen screen{log};
+    RecordingMusicDevice device{log};
+    RecordingLauncher launcher{log};
+    MusicChannel music{device};
+    VideoPlayer video{music, launcher};
+    Presenter presenter{game, screen, music, video};
+};
+
+TEST_F(SaveGameTest, FirstSaveWritesFourLinesWithoutMark) {
+    game.currentDialog = 3;
+    game.lastImage = "a.png";
+    game.lastMusic = "b.mp3";
+    SaveGame(game, screen);
+    EXPECT_EQ(folder.Read("save.ini"),
+              "[save]\r\ncurrentDialog=3\r\nlastImage=a.png\r\nlastMusic=b.mp3\r\n");
+    EXPECT_EQ(Take(), CallLog{"append game saved."});
+}
+
+TEST_F(SaveGameTest, SaveIntoAFileWithOtherContentKeepsItAndSavingTwiceKeepsOneSection) {
+    folder.Write("save.ini", "; my saves\n[other]\nx = 1\n\n[SAVE]\nCurrentDialog = 1\njunk\n");
+    game.currentDialog = 3;
+    game.lastImage = "a.png";
+    game.lastMusic = "b.mp3";
+    SaveGame(game, screen);
+    game.currentDialog = 2;
+    SaveGame(game, screen);
+    EXPECT_EQ(folder.Read("save.ini"),
+              "; my saves\r\n[other]\r\nx=1\r\n\r\n[SAVE]\r\nCurrentDialog=2\r\n=junk\r\n"
+              "lastImage=a.png\r\nlastMusic=b.mp3\r\n");
+}
+
+TEST_F(SaveGameTest, LoadWithoutASaveFileSaysSo) {
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(Take(), CallLog{"append save.ini not found!"});
+    fs::create_directory("save.ini");
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(Take(), CallLog{"append save.ini not found!"});
+}
+
+TEST_F(SaveGameTest, LoadRestoresPictureMusicAndDialog) {
+    game.dialogs[2].video = "intro.mp4";
+    game.dialogs[2].image = "room.png";
+    game.dialogs[2].music = "theme.ogg";
+    folder.Write("save.ini", "[save]\ncurrentDialog=2\nlastImage=room.png\nlastMusic=theme.ogg\n");
+    LoadGame(game, screen, music, presenter);
+    const CallLog calls = Take();
+    ASSERT_GE(calls.size(), 6U);
+    EXPECT_EQ(calls[0], "clear");
+    EXPECT_EQ(calls[1], "picture pictures/room.png");
+    EXPECT_EQ(calls[4], "music open music/theme.ogg") << "played without an existence test";
+    EXPECT_TRUE(Logged(calls, "launch " + fs::current_path().string() + "/video/intro.mp4"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "picture pictures/room.png"), 1);
+    EXPECT_EQ(game.currentDialog, 2);
+    EXPECT_EQ(game.lastImage, "room.png");
+    EXPECT_EQ(game.lastMusic, "theme.ogg");
+}
+
+TEST_F(SaveGameTest, SaveThenLoadShowsTheSameDialog) {
+    presenter.ShowDialog(1);
+    game.lastImage = "room.png";
+    SaveGame(game, screen);
+    presenter.ShowDialog(3);
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(game.currentDialog, 1);
+    EXPECT_EQ(screen.text, "message 1\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(SaveGameTest, EmptyLastMusicSilencesAndEmptyLastImageKeepsThePicture) {
+    game.lastMusic = "old.ogg";
+    folder.Write("save.ini", "[save]\ncurrentDialog=1\n");
+    LoadGame(game, screen, music, presenter);
+    const CallLog calls = Take();
+    EXPECT_EQ(calls[1], "music stop");
+    EXPECT_FALSE(Logged(calls, "music play"));
+    for (const std::string& call : calls) {
+        EXPECT_EQ(call.rfind("picture", 0), std::string::npos) << call;
+    }
+    EXPECT_EQ(game.lastMusic, "");
+}
+
+TEST_F(SaveGameTest, SavedDialogOutsideTheTableIsRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4", "append Dialog 4 not found!"},
+        {"-1", "append Dialog -1 not found!"},
+        {"$FFFFFFFF", "append Dialog -1 not found!"},
+        {"2147483647", "append Dialog 2147483647 not found!"},
+    };
+    for (const auto& [saved, expected] : cases) {
+        game.currentDialog = 1;
+        folder.Write("save.ini", std::string("[save]\ncurrentDialog=") + saved + "\n");
+        LoadGame(game, screen, music, presenter);
+        EXPECT_EQ(Take().back(), expected) << saved;
+        EXPECT_EQ(game.currentDialog, 1) << saved;
+    }
+    folder.Write("save.ini", "[save]\ncurrentDialog=text\n");
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(game.currentDialog, 0) << "text that is no number loads dialog 0";
+}
+
+TEST_F(SaveGameTest, UnwritableSaveRaisesAndKeepsEverything) {
+    fs::create_directory("save.ini");
+    folder.Write("save.ini/inside", "keep");
+    EXPECT_THROW(SaveGame(game, screen), std::runtime_error);
+    EXPECT_TRUE(Take().empty()) << "no \"game saved.\" after a failed store";
+    EXPECT_EQ(folder.Read("save.ini/inside"), "keep");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "presenter.h"
+#include "recording_fakes.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PresenterTest : public testing::Test {
+  protected:
+    PresenterTest() {
+        folder.WorkIn();
+        for (const char* file : {"video/intro.mp4", "music/a.ogg", "music/b.ogg",
+                                 "pictures/room.png", "pictures/Room.png", "pictures/hall.png"}) {
+            folder.Write(file, "x");
+        }
+    }
+
+    TdialogClass& AddDialog() {
+        TdialogClass& dialog = game.dialogs.emplace_back();
+        dialog.id = static_cast<std::int32_t>(game.dialogs.size() - 1);
+        dialog.message = "message " + std::to_string(dialog.id);
+        return dialog;
+    }
+
+    CallLog Take() { return std::exchange(log, {}); }
+    std::string Cwd() const { return fs::current_path().string(); }
+
+    TempFolder folder;
+    CallLog log;
+    Game game;
+    RecordingScreen screen{log};
+    RecordingMusicDevice device{log};
+    RecordingLauncher launcher{log};
+    MusicChannel music{device};
+    VideoPlayer video{music, launcher};
+    Presenter presenter{game, screen, music, video};
+};
+
+TEST_F(PresenterTest, RunsTheStepsInOrder) {
+    AddDialog();
+    TdialogClass& d = AddDialog();
+    d.video = "intro.mp4";
+    d.prevMusicStop = true;
+    d.music = "a.ogg";
+    d.image = "room.png";
+    d.firstAnswer = "1. Yes";
+    d.secondAnswer = "2. No";
+    presenter.ShowDialog(1);
+    EXPECT_EQ(Take(), (CallLog{"clear", "music pause", "launch " + Cwd() + "/video/intro.mp4",
+                               "music resume", "music stop", "music close", "music stop",
+                               "music close", "music open music/a.ogg", "music play",
+                               "picture pictures/room.png", "append message 1", "append \r\n1. Yes",
+                               "append 2. No", "append ", "append "}));
+    EXPECT_EQ(game.currentDialog, 1);
+    EXPECT_EQ(game.lastMusic, "a.ogg");
+    EXPECT_EQ(game.lastImage, "room.png");
+    EXPECT_EQ(screen.text, "message 1\r\n\r\n1. Yes\r\n2. No\r\n\r\n\r\n");
+}
+
+TEST_F(PresenterTest, MissingMediaAreReportedInTheOrderVideoMusicPicture) {
+    TdialogClass& d = AddDialog();
+    d.video = "none.avi";
+    d.music = "none.mp3";
+    d.image = "none.png";
+    presenter.ShowDialog(0);
+    EXPECT_EQ(Take(),
+              (CallLog{"clear", "append \r\nFile none.avi not found!",
+                       "append \r\nFile none.mp3 not found!", "append \r\nFile none.png not found!",
+                       "append message 0", "append \r\n", "append ", "append ", "append "}));
+    EXPECT_EQ(game.lastMusic, "");
+    EXPECT_EQ(game.lastImage, "");
+}
+
+TEST_F(PresenterTest, SameMusicTwiceStartsItOnceAndEmptyMusicKeepsIt) {
+    AddDialog().music = "a.ogg";
+    AddDialog().music = "a.ogg";
+    AddDialog();
+    presenter.ShowDialog(0);
+    Take();
+    presenter.ShowDialog(1);
+    presenter.ShowDialog(2);
+    for (const std::string& call : Take()) {
+        EXPECT_EQ(call.rfind("music", 0), std::string::npos) << call;
+    }
+    EXPECT_EQ(game.lastMusic, "a.ogg");
+}
+
+TEST_F(PresenterTest, MissingMusicKeepsLastMusicAndIsTriedAgain) {
+    AddDialog().music = "a.ogg";
+    AddDialog().music = "late.ogg";
+    AddDialog().music = "late.ogg";
+    presenter.ShowDialog(0);
+    presenter.ShowDialog(1);
+    EXPECT_EQ(game.lastMusic, "a.ogg");
+    folder.Write("music/late.ogg", "x");
+    Take();
+    presenter.ShowDialog(2);
+    EXPECT_EQ(Take()[1], "music stop");
+    EXPECT_EQ(game.lastMusic, "late.ogg");
+}
+
+TEST_F(PresenterTest, StopWithUnchangedMusicEndsInSilence) {
+    AddDialog().music = "a.ogg";
+    TdialogClass& d = AddDialog();
+    d.music = "a.ogg";
+    d.prevMusicStop = true;
+    presenter.ShowDialog(0);
+    Take();
+    presenter.ShowDialog(1);
+    EXPECT_EQ(Take(), (CallLog{"clear", "music stop", "music close", "append message 1",
+                               "append \r\n", "append ", "append ", "append "}));
+    EXPECT_EQ(game.lastMusic, "a.ogg");
+}
+
+TEST_F(PresenterTest, PresentingAgainReplaysTheVideoButNotMusicOrPicture) {
+    TdialogClass& d = AddDialog();
+    d.video = "intro.mp4";
+    d.music = "a.ogg";
+    d.image = "room.png";
+    presenter.ShowDialog(0);
+    Take();
+    presenter.ShowDialog(0);
+    const CallLog calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "launch " + Cwd() + "/video/intro.mp4"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "music play"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "picture pictures/room.png"), 0);
+}
+
+TEST_F(PresenterTest, PictureNamesCompareWithLetterCase) {
+    AddDialog().image = "Room.png";
+    AddDialog().image = "room.png";
+    presenter.ShowDialog(0);
+    presenter.ShowDialog(1);
+    const CallLog calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "picture pictures/Room.png"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "picture pictures/room.png"), 1);
+}
+
+TEST_F(PresenterTest, FailedPictureEndsThePresentationAtThatStep) {
+    AddDialog().image = "hall.png";
+    TdialogClass& d = AddDialog();
+    d.music = "b.ogg";
+    d.image = "room.png";
+    presenter.ShowDialog(0);
+    screen.failingPicture = "pictures/room.png";
+    EXPECT_THROW(presenter.ShowDialog(1), std::runtime_error);
+    EXPECT_EQ(game.currentDialog, 0);
+    EXPECT_EQ(game.lastImage, "hall.png");
+    EXPECT_EQ(game.lastMusic, "b.ogg");
+    EXPECT_EQ(screen.text, "");
+}
+
+TEST_F(PresenterTest, FailedVideoLeavesTheMusicPausedAndTheDialogUnchanged) {
+    AddDialog();
+    AddDialog().video = "intro.mp4";
+    presenter.ShowDialog(0);
+    launcher.fail = true;
+    Take();
+    EXPECT_THROW(presenter.ShowDialog(1), std::runtime_error);
+    EXPECT_EQ(Take(), (CallLog{"clear", "music pause", "launch " + Cwd() + "/video/intro.mp4"}));
+    EXPECT_EQ(game.currentDialog, 0);
+}
+
+TEST_F(PresenterTest, GuardRefusesIndicesOutsideTheTable) {
+    AddDialog();
+    AddDialog();
+    presenter.ShowDialog(1);
+    for (const std::int32_t index : {-1, 2, 2147483647, INT32_MIN}) {
+        Take();
+        presenter.PresentDialog(index);
+        EXPECT_EQ(Take(), CallLog{"append Dialog " + std::to_string(index) + " not found!"});
+        EXPECT_EQ(game.currentDialog, 1);
+    }
+    Game empty;
+    Presenter onEmpty(empty, screen, music, video);
+    onEmpty.PresentDialog(0);
+    EXPECT_EQ(Take(), CallLog{"append Dialog 0 not found!"});
+}
+
+TEST_F(PresenterTest, NamesLeavingTheirFolderCountAsMissing) {
+    folder.Write("secret.png", "x");
+    TdialogClass& d = AddDialog();
+    d.image = "../secret.png";
+    d.music = std::string("a.ogg\0.txt", 10);
+    d.video = "/etc/passwd";
+    presenter.ShowDialog(0);
+    const CallLog calls = Take();
+    EXPECT_EQ(calls[1], "append \r\nFile /etc/passwd not found!");
+    EXPECT_EQ(calls[3], "append \r\nFile ../secret.png not found!");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "music play"), 0);
+}
+
+TEST(MusicChannelTest, ReplacesWhatPlaysAndNeverOpensNamesWithQuotes) {
+    CallLog log;
+    RecordingMusicDevice device(log);
+    MusicChannel music(device);
+    music.PlayMusic("a b.ogg");
+    music.PlayMusic("say \"hi\".ogg");
+    music.PlayMusic("");
+    EXPECT_EQ(log, (CallLog{"music stop", "music close", "music open music/a b.ogg", "music play",
+                            "music stop", "music close", "music stop", "music close"}));
+}
+
+}  // namespace
