@@ -1,1 +1,219 @@
-// placeholder
+#include "picture_loader.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using ContentTest = bool (*)(const QByteArray& head, qint64 fileSize);
+
+struct PictureFormat {
+    const char* qtFormat;
+    std::array<const char*, 4> extensions;  // unused places are null
+    ContentTest recognises;                 // null: never recognised by content
+};
+
+constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool IsPng(const QByteArray& head, qint64) {
+    return head.startsWith(pngSignature);
+}
+
+bool IsXpm(const QByteArray& head, qint64) {
+    return head.startsWith("/* XPM */");
+}
+
+bool IsBmp(const QByteArray& head, qint64 fileSize) {
+    return fileSize >= 14 && head.startsWith("BM");
+}
+
+bool IsJpeg(const QByteArray& head, qint64) {
+    return head.startsWith(QByteArrayView("\xff\xd8", 2));
+}
+
+bool IsTiff(const QByteArray& head, qint64) {
+    if (head.size() < 8) {
+        return false;
+    }
+    const char* offset = head.constData() + 4;
+    if (head.startsWith(QByteArrayView("II\x2a\x00", 4))) {
+        return qFromLittleEndian<quint32>(offset) != 0;
+    }
+    if (head.startsWith(QByteArrayView("MM\x00\x2a", 4))) {
+        return qFromBigEndian<quint32>(offset) != 0;
+    }
+    return false;
+}
+
+bool IsGif(const QByteArray& head, qint64) {
+    return head.startsWith("GIF87a") || head.startsWith("GIF89a");
+}
+
+bool IsPnm(const QByteArray& head, qint64) {
+    return head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6';
+}
+
+// In registration order, which is also the order of the content tests.
+const std::array<PictureFormat, 10> registeredFormats = {{
+    {"png", {"png"}, IsPng},
+    {"xpm", {"xpm"}, IsXpm},
+    {"bmp", {"bmp"}, IsBmp},
+    {"cur", {"cur"}, nullptr},
+    {"ico", {"ico"}, nullptr},
+    {"icns", {"icns"}, nullptr},
+    {"jpeg", {"jpeg", "jpg", "jpe", "jfif"}, IsJpeg},
+    {"tiff", {"tif", "tiff"}, IsTiff},
+    {"gif", {"gif"}, IsGif},
+    // One decoder reads all three kinds, whichever the extension names.
+    {"ppm", {"pbm", "pgm", "ppm"}, IsPnm},
+}};
+
+[[noreturn]] void RaiseOpenError(const QString& name, const std::string& reason) {
+    throw std::runtime_error("Unable to open file \"" + name.toStdString() + "\": " + reason);
+}
+
+void OpenForReading(QFile& file, const QString& name) {
+    const QFileInfo info(name);
+    // Qt refuses a folder with a text of its own, not the system's.
+    if (info.isDir()) {
+        RaiseOpenError(name, std::make_error_code(std::errc::is_a_directory).message());
+    }
+    // Opening a named pipe would wait for a writer.
+    if (info.exists() && !info.isFile()) {
+        RaiseOpenError(name, "Not a regular file");
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        RaiseOpenError(name, file.errorString().toStdString());
+    }
+}
+
+const PictureFormat* RecognisedFormat(const QByteArray& head, qint64 fileSize) {
+    for (const PictureFormat& format : registeredFormats) {
+        if (format.recognises != nullptr && format.recognises(head, fileSize)) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+const PictureFormat& ChooseFormat(const QString& extension, const QByteArray& head,
+                                  qint64 fileSize) {
+    if (!extension.isEmpty()) {
+        const QString lowered = extension.toLower();
+        for (const PictureFormat& format : registeredFormats) {
+            for (const char* known : format.extensions) {
+                if (known != nullptr && lowered == QLatin1String(known)) {
+                    return format;
+                }
+            }
+        }
+        throw std::runtime_error("Unknown picture extension");
+    }
+    if (const PictureFormat* format = RecognisedFormat(head, fileSize)) {
+        return *format;
+    }
+    throw std::runtime_error("Unknown picture format");
+}
+
+struct PixelSize {
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+// The icon decoders report the size written in the icon directory; a PNG stored as the
+// first icon, the one they decode, can declare a far larger one in its own header.
+PixelSize FirstIconPngSize(QFile& file) {
+    PixelSize size;
+    const QByteArray directory = file.peek(22);
+    if (directory.size() == 22) {
+        const quint32 offset = qFromLittleEndian<quint32>(directory.constData() + 18);
+        if (file.seek(offset)) {
+            const QByteArray png = file.read(24);
+            if (png.size() == 24 && png.startsWith(pngSignature) && png.mid(12, 4) == "IHDR") {
+                size.width = qFromBigEndian<quint32>(png.constData() + 16);
+                size.height = qFromBigEndian<quint32>(png.constData() + 20);
+            }
+        }
+        file.seek(0);
+    }
+    return size;
+}
+
+PixelSize DeclaredSize(QImageReader& reader, const PictureFormat& format, QFile& file) {
+    const QByteArrayView key(format.qtFormat);
+    if (key == "ico" || key == "cur") {
+        const PixelSize inner = FirstIconPngSize(file);
+        if (inner.width > 0 && inner.height > 0) {
+            return inner;
+        }
+    }
+    const QSize size = reader.size();
+    return {size.width(), size.height()};
+}
+
+// Counted at four bytes a pixel whatever depth the decoder would choose, so that the
+// same pictures are refused in every format, before any decoding starts.
+void RefuseOversized(const PixelSize& size) {
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limitBytes <= 0 || size.width <= 0 || size.height <= 0) {
+        return;
+    }
+    if (size.width > limitBytes / 4 / size.height) {
+        throw std::runtime_error("Picture too large: " + std::to_string(size.width) + " x " +
+                                 std::to_string(size.height) + " pixels");
+    }
+}
+
+std::string DecodeFailure(const QImageReader& reader, const PictureFormat& format,
+                          const QByteArray& head, qint64 fileSize) {
+    const PictureFormat* content = RecognisedFormat(head, fileSize);
+    if (content != nullptr && content != &format) {
+        return "Wrong image format";
+    }
+    return reader.errorString().toStdString();
+}
+
+}  // namespace
+
+QString PictureExtension(const QString& name) {
+    const qsizetype nameStart = std::max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1;
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= nameStart) {
+        return QString();
+    }
+    return name.mid(dot + 1);
+}
+
+QImage LoadPictureFile(const QString& name) {
+    QFile file(name);
+    OpenForReading(file, name);
+    const qint64 fileSize = file.size();
+    const QByteArray head = file.peek(16);
+    const PictureFormat& format = ChooseFormat(PictureExtension(name), head, fileSize);
+    if (fileSize == 0) {
+        return QImage();
+    }
+
+    QImageReader reader(&file, format.qtFormat);
+    // Even with a format given, Qt asks the other decoders by content unless told not
+    // to, and a GIF then loads under any extension.
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    RefuseOversized(DeclaredSize(reader, format, file));
+    // One read gives the first image only: the first frame of an animation.
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw std::runtime_error(DecodeFailure(reader, format, head, fileSize));
+    }
+    return picture;
+}

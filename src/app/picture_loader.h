@@ -7,8 +7,9 @@
 // xpm; bmp; cur; ico; icns; jpeg, jpg, jpe, jfif; tif, tiff; gif; pbm, pgm,
 // ppm. The extension alone decides the format; a name without extension is
 // recognised by its first bytes. Raises std::runtime_error with a message for
-// the error box when the file cannot be opened, its format is unknown or its
-// decoder fails. A zero-byte file gives an empty picture.
+// the error box when the file cannot be opened, its format is unknown, the
+// picture needs more memory than Qt's allocation limit or its decoder fails.
+// A zero-byte file gives an empty picture.
 QImage LoadPictureFile(const QString& name);
 
 // The text after the last dot of the file-name part; empty when there is none

@@ -1,1 +1,51 @@
-// placeholder
+#include "picture_pane.h"
+
+#include <QPainter>
+#include <QSizePolicy>
+#include <utility>
+
+#include "picture_loader.h"
+
+PicturePane::PicturePane(QWidget* parent) : QWidget(parent) {
+    // The bars around the picture are left unpainted so that the window's
+    // background shows through them.
+    setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void PicturePane::LoadPicture(const QString& path) {
+    QImage loaded = LoadPictureFile(path);
+    picture_ = std::move(loaded);
+    scaled_ = QImage();
+    update();
+}
+
+QRect PicturePane::PictureRect() const {
+    const qint64 paneWidth = width();
+    const qint64 paneHeight = height();
+    const qint64 pictureWidth = picture_.width();
+    const qint64 pictureHeight = picture_.height();
+    if (pictureWidth <= 0 || pictureHeight <= 0 || paneWidth <= 0 || paneHeight <= 0) {
+        return QRect();
+    }
+    qint64 drawnWidth = paneWidth;
+    qint64 drawnHeight = (paneWidth * pictureHeight) / pictureWidth;
+    if (drawnHeight > paneHeight) {
+        drawnHeight = paneHeight;
+        drawnWidth = (paneHeight * pictureWidth) / pictureHeight;
+    }
+    return QRect(int((paneWidth - drawnWidth) / 2), int((paneHeight - drawnHeight) / 2),
+                 int(drawnWidth), int(drawnHeight));
+}
+
+void PicturePane::paintEvent(QPaintEvent*) {
+    const QRect target = PictureRect();
+    if (target.isEmpty()) {
+        return;
+    }
+    if (scaled_.size() != target.size()) {
+        scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QPainter painter(this);
+    painter.drawImage(target.topLeft(), scaled_);
+}

@@ -1,1 +1,159 @@
-// placeholder
+#include "desktop_launcher.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
+#include <fcntl.h>
+
+#include <filesystem>
+#include <vector>
+#endif
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFirstPrivateDescriptor = 3;
+
+std::runtime_error LaunchError(std::string commandLine, int errorCode) {
+    // The message is read as a C string: a NUL would hide the rest of it.
+    std::replace(commandLine.begin(), commandLine.end(), '\0', '?');
+    return std::runtime_error("Failed to execute \"" + commandLine +
+                              "\", error code: " + std::to_string(errorCode));
+}
+
+class SpawnFileActions {
+  public:
+    SpawnFileActions() : error_(posix_spawn_file_actions_init(&actions_)) {}
+    ~SpawnFileActions() {
+        if (error_ == 0) {
+            posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    SpawnFileActions(const SpawnFileActions&) = delete;
+    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+
+    // Every descriptor above stderr is closed in the child, whether or not
+    // it carries FD_CLOEXEC.
+    int CloseInheritedDescriptors() {
+        if (error_ != 0) {
+            return error_;
+        }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        return posix_spawn_file_actions_addclosefrom_np(&actions_, kFirstPrivateDescriptor);
+#else
+        std::vector<int> open;
+        std::error_code listError;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", listError)) {
+            open.push_back(std::stoi(entry.path().filename().string()));
+        }
+        for (int descriptor : open) {
+            if (descriptor >= kFirstPrivateDescriptor && fcntl(descriptor, F_GETFD) != -1) {
+                int error = posix_spawn_file_actions_addclose(&actions_, descriptor);
+                if (error != 0) {
+                    return error;
+                }
+            }
+        }
+        return 0;
+#endif
+    }
+
+    const posix_spawn_file_actions_t* Get() const {
+        return &actions_;
+    }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+    int error_;
+};
+
+class SpawnAttributes {
+  public:
+    SpawnAttributes() : error_(posix_spawnattr_init(&attributes_)) {}
+    ~SpawnAttributes() {
+        if (error_ == 0) {
+            posix_spawnattr_destroy(&attributes_);
+        }
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    // The opener starts with no signal blocked and every signal at its
+    // default action, whatever the player blocks or ignores.
+    int DefaultSignals() {
+        if (error_ != 0) {
+            return error_;
+        }
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        int error = posix_spawnattr_setsigmask(&attributes_, &none);
+        if (error == 0) {
+            error = posix_spawnattr_setsigdefault(&attributes_, &all);
+        }
+        if (error == 0) {
+            error = posix_spawnattr_setflags(&attributes_,
+                                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        }
+        return error;
+    }
+
+    const posix_spawnattr_t* Get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_;
+    int error_;
+};
+
+}  // namespace
+
+DesktopLauncher::DesktopLauncher(std::string openerPath) : openerPath_(std::move(openerPath)) {}
+
+void DesktopLauncher::OpenAndWait(const std::string& absolutePath) {
+    const std::string commandLine = openerPath_ + " \"" + absolutePath + "\"";
+    // A NUL would cut the argument short and open some other file.
+    if (openerPath_.find('\0') != std::string::npos ||
+        absolutePath.find('\0') != std::string::npos) {
+        throw LaunchError(commandLine, EINVAL);
+    }
+
+    SpawnFileActions actions;
+    SpawnAttributes attributes;
+    int error = actions.CloseInheritedDescriptors();
+    if (error == 0) {
+        error = attributes.DefaultSignals();
+    }
+    if (error != 0) {
+        throw LaunchError(commandLine, error);
+    }
+
+    std::string opener = openerPath_;
+    std::string argument = absolutePath;
+    char* const argv[] = {opener.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    // posix_spawn, not posix_spawnp: the opener is never looked up in PATH.
+    error = posix_spawn(&child, opener.c_str(), actions.Get(), attributes.Get(), argv, environ);
+    if (error != 0) {
+        throw LaunchError(commandLine, error);
+    }
+
+    int status = 0;
+    while (waitpid(child, &status, 0) == -1) {
+        int waitError = errno;
+        if (waitError != EINTR) {
+            throw LaunchError(commandLine, waitError);
+        }
+    }
+}

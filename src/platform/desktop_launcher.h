@@ -9,10 +9,10 @@ inline constexpr const char* kDesktopOpener = "/usr/bin/xdg-open";
 // Starts the desktop's opener (by its full path, without a shell) with the
 // file as its one argument and waits for the opener to end.
 class DesktopLauncher : public Launcher {
-public:
+  public:
     explicit DesktopLauncher(std::string openerPath = kDesktopOpener);
     void OpenAndWait(const std::string& absolutePath) override;
 
-private:
+  private:
     std::string openerPath_;
 };

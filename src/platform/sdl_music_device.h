@@ -8,9 +8,11 @@
 struct _Mix_Music;
 
 // Background music through SDL2_mixer. The audio device is opened at the
-// first Open, never before, and stays open until the process ends.
+// first Open, never before, and stays open until the process ends; when it
+// cannot be opened, every operation does nothing. SDL2_mixer has a single
+// music stream per process, so the player keeps one device.
 class SdlMusicDevice : public MusicDevice {
-public:
+  public:
     SdlMusicDevice() = default;
     ~SdlMusicDevice() override;
     SdlMusicDevice(const SdlMusicDevice&) = delete;
@@ -28,7 +30,7 @@ public:
     bool IsAudible() const;
     std::optional<double> PositionSeconds() const;
 
-private:
+  private:
     bool EnsureAudio();
 
     bool audioTried_ = false;

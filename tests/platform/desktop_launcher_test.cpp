@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_folder.h"
@@ -116,11 +118,17 @@ TEST_F(DesktopLauncherTest, KeepsWaitingWhenASignalInterrupts) {
     ASSERT_EQ(sigaction(SIGUSR1, &count, &previous), 0);
     interruptions = 0;
 
-    DesktopLauncher launcher(
-        WriteOpener("kill -USR1 $PPID\nsleep 0.3\n: > '" + Output("marker") + "'\n"));
+    DesktopLauncher launcher(WriteOpener("sleep 0.4\n: > '" + Output("marker") + "'\n"));
+    // Aimed at this thread: a signal sent to the process may land on another.
+    pthread_t waiting = pthread_self();
+    std::thread interrupter([waiting] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pthread_kill(waiting, SIGUSR1);
+    });
     EXPECT_NO_THROW(launcher.OpenAndWait("/tmp/video.mp4"));
+    interrupter.join();
     sigaction(SIGUSR1, &previous, nullptr);
-    EXPECT_GE(interruptions, 1);
+    EXPECT_EQ(interruptions, 1);
     EXPECT_TRUE(fs::exists(Output("marker")));
 }
 
@@ -199,33 +207,44 @@ TEST_F(DesktopLauncherTest, HandsOnNoDescriptorBeyondTheStandardThree) {
     EXPECT_EQ(descriptors.find(leakedName), std::string::npos) << descriptors;
 }
 
+// The stand-in is Perl here: dash clears its signal mask when it starts.
 TEST_F(DesktopLauncherTest, StartsTheOpenerWithDefaultSignals) {
+    const char* perl = "/usr/bin/perl";
+    if (!fs::exists(perl)) {
+        GTEST_SKIP() << perl << " is not installed";
+    }
+    std::string opener =
+        WriteExecutable("opener", std::string("#!") + perl + "\n" +
+                                      "open(my $in, '<', '/proc/self/status') or die;\n"
+                                      "open(my $out, '>', '" +
+                                      Output("signals") +
+                                      "') or die;\n"
+                                      "print $out grep { /^Sig(Blk|Ign):/ } <$in>;\n");
+
     sigset_t blockUsr2;
     sigemptyset(&blockUsr2);
     sigaddset(&blockUsr2, SIGUSR2);
     sigset_t previousMask;
-    ASSERT_EQ(sigprocmask(SIG_BLOCK, &blockUsr2, &previousMask), 0);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blockUsr2, &previousMask), 0);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     struct sigaction previousPipe = {};
     ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previousPipe), 0);
 
-    DesktopLauncher launcher(
-        WriteOpener("grep -E '^Sig(Blk|Ign)' /proc/$$/status > '" + Output("signals") + "'\n"));
-    launcher.OpenAndWait("/tmp/video.mp4");
+    DesktopLauncher(opener).OpenAndWait("/tmp/video.mp4");
     sigaction(SIGPIPE, &previousPipe, nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
-    // Bit n - 1 stands for signal n. glibc's posix_spawn leaves its own two
-    // internal signals (32, 33) ignored in every child it starts.
+    // Bit n - 1 stands for signal n. Perl ignores SIGFPE itself, and glibc's
+    // posix_spawn leaves its own internal signals ignored: look at ours only.
     std::string signals = folder.Read("signals");
     unsigned long long blocked = 0;
     unsigned long long ignored = 0;
     ASSERT_EQ(std::sscanf(signals.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
         << signals;
     EXPECT_EQ(blocked, 0u) << signals;
-    EXPECT_EQ(ignored & ((1ull << 31) - 1), 0u) << signals;
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << signals;
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitterHandle>
+#include <QTest>
+#include <QTimer>
+
+#include "main_form.h"
+#include "recording_fakes.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct AskedBox {
+    QString title;
+    std::string text;
+};
+
+class MainFormTest : public testing::Test {
+  protected:
+    void Start(const std::string& story) {
+        folder.WorkIn();
+        if (!story.empty()) {
+            folder.Write("game.ini", story);
+        }
+        form = std::make_unique<TmainForm>(device, launcher, errors, [this] { ++terminations; });
+        form->FormCreate();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void Type(const QString& text) {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Click, form->inputText, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+    }
+    void Enter() { QTest::keyClick(form->inputText, Qt::Key_Return); }
+    QString Shown() const { return form->outputText->toPlainText(); }
+
+    TempFolder folder;
+    CallLog log;
+    RecordingMusicDevice device{log};
+    RecordingLauncher launcher{log};
+    std::vector<AskedBox> boxes;
+    ErrorAnswer answer = ErrorAnswer::Ok;
+    int aborts = 0;
+    int terminations = 0;
+    ErrorReporter errors{[this] { ++aborts; },
+                         [this](const QString& title, const std::string& text) {
+                             boxes.push_back({title, text});
+                             return answer;
+                         }};
+    std::unique_ptr<TmainForm> form;
+};
+
+TEST_F(MainFormTest, WindowHasItsSettingsAndLayout) {
+    Start("[dialog0]\nmessage=hello\n");
+    EXPECT_EQ(form->windowTitle(), "Quillmere v1.0");
+    EXPECT_EQ(form->size(), QSize(640, 646));
+    EXPECT_EQ(form->minimumSize(), QSize(640, 400));
+    EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(form->gameScreen->geometry(), QRect(0, 0, 640, 400));
+    EXPECT_EQ(form->outputText->geometry(), QRect(0, 406, 640, 215));
+    EXPECT_EQ(form->inputText->geometry(), QRect(0, 621, 640, 25));
+    EXPECT_EQ(form->Splitter1->handleWidth(), 6);
+    EXPECT_EQ(form->Splitter1->handle(1)->cursor().shape(), Qt::SplitVCursor);
+
+    form->resize(640, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(form->gameScreen->height(), 154);
+    EXPECT_EQ(form->outputText->height(), 215);
+
+    form->resize(900, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(form->gameScreen->size(), QSize(900, 754));
+    EXPECT_EQ(form->outputText->height(), 215);
+    EXPECT_EQ(form->inputText->height(), 25);
+}
+
+TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
+    Start("[dialog0]\nmessage=hello\n");
+    const QFontInfo output(form->outputText->font());
+    EXPECT_EQ(output.family(), "Liberation Mono");
+    EXPECT_EQ(output.pixelSize(), 16);
+    EXPECT_TRUE(output.bold());
+    const QFontInfo input(form->inputText->font());
+    EXPECT_EQ(input.family(), "Liberation Mono");
+    EXPECT_EQ(input.pixelSize(), 15);
+    EXPECT_TRUE(form->outputText->isReadOnly());
+    EXPECT_TRUE(form->outputText->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(form->outputText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form->outputText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form->outputText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(form->outputText->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(form->inputText->maxLength(), 32767) << "QLineEdit's largest length";
+    EXPECT_TRUE(form->inputText->hasFocus());
+}
+
+TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
+    Start("");
+    EXPECT_EQ(Shown(), "game.ini not found!\n");
+    form->ClearText();
+    form->AppendEntry("first");
+    form->AppendEntry("\r\nsecond\r\nthird");
+    form->AppendEntry("");
+    form->AppendEntry("bad \xFF\xC0\x80 utf-8 \xD0\xBF\xD1\x83\xD1\x82\xD1\x8C");
+    EXPECT_EQ(Shown(), QString::fromUtf8("first\n\nsecond\nthird\n\nbad ??? utf-8 путь\n"));
+
+    for (int i = 0; i < 200; ++i) {
+        form->AppendEntry("line " + std::to_string(i));
+    }
+    QScrollBar* bar = form->outputText->verticalScrollBar();
+    EXPECT_GT(bar->value(), 150);
+    EXPECT_TRUE(form->outputText->viewport()->rect().contains(form->outputText->cursorRect()))
+        << "the view follows the newest line";
+    EXPECT_EQ(form->outputText->textCursor().position(),
+              form->outputText->document()->characterCount() - 1);
+    form->ClearText();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MainFormTest, SplitterKeepsItsLimits) {
+    Start("[dialog0]\nmessage=hello\n");
+    QSplitterHandle* handle = form->Splitter1->handle(1);
+    const auto drag = [&](int dy) {
+        const QPoint start(handle->width() / 2, 3);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, dy)),
+                         handle->mapToGlobal(QPointF(start + QPoint(0, dy))), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        QApplication::processEvents();
+    };
+    drag(-100);
+    EXPECT_EQ(form->outputText->height(), 315) << "moving the bar up grows the text pane";
+    drag(-1000);
+    EXPECT_EQ(form->gameScreen->height(), 30);
+    drag(1000);
+    EXPECT_EQ(form->outputText->height(), 1) << "a text pane below 30 px collapses";
+    EXPECT_EQ(form->inputText->height(), 25);
+}
+
+TEST_F(MainFormTest, EnterRunsTheTypedCommand) {
+    Start("[dialog0]\nmessage=hello\n");
+    QTest::keyClicks(form->inputText, "HeLp");
+    EXPECT_EQ(form->inputText->text(), "HeLp") << "no case conversion by the control";
+    Enter();
+    EXPECT_TRUE(Shown().contains("List of available commands:"));
+    EXPECT_EQ(form->inputText->text(), "");
+    Type(QString::fromUtf8("ПОМОЩЬ"));
+    Enter();
+    EXPECT_TRUE(Shown().endsWith(
+        "Incorrect command. Type correct comand or help to find out a list of available "
+        "commands.\n"));
+}
+
+TEST_F(MainFormTest, ErrorInAKeyPressReachesTheErrorBoxAndKeepsTheInput) {
+    Start("[dialog0]\nmessage=hello\nfirstDirection=1\n[dialog1]\nimage=broken.png\n");
+    folder.Write("pictures/broken.png", "this is no picture");
+    QTest::keyClicks(form->inputText, "1");
+    Enter();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].title,
+              QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    const std::string tail =
+        ".\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+    EXPECT_GT(boxes[0].text.size(), tail.size() + 1);
+    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
+    EXPECT_EQ(form->inputText->text(), "1");
+    EXPECT_EQ(form->CurrentGame().currentDialog, 0);
+    EXPECT_EQ(aborts, 0);
+}
+
+TEST_F(MainFormTest, ExitRequestsTerminationAndEmptiesTheInput) {
+    Start("[dialog0]\nmessage=hello\n");
+    QTest::keyClicks(form->inputText, "EXIT");
+    Enter();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(form->inputText->text(), "");
+}
+
+TEST_F(MainFormTest, ClosingTheWindowEndsTheEventLoop) {
+    folder.WorkIn();
+    TmainForm window(device, launcher, errors);
+    window.FormCreate();
+    window.show();
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(ErrorBoxTest, TextAddsAFullStopOnlyWhenMissing) {
+    EXPECT_EQ(ErrorBoxText("Stream write error"),
+              "Stream write error.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+              "Press Abort to kill the program.");
+    EXPECT_EQ(ErrorBoxText("Done.").substr(0, 7), "Done.\r\n");
+}
+
+// Answers the next modal box with the given key or button.
+void AnswerBoxLater(std::function<void(QMessageBox*)> answer) {
+    QTimer::singleShot(50, [answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        answer(box);
+    });
+}
+
+TEST(ErrorBoxTest, RealBoxShowsTitleIconTextAndButtons) {
+    AnswerBoxLater([](QMessageBox* box) {
+        EXPECT_EQ(box->windowTitle(), "title");
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->text(),
+                  "Bad thing.\n\nPress OK to ignore and risk data corruption.\n"
+                  "Press Abort to kill the program.");
+        ASSERT_EQ(box->buttons().size(), 2);
+        EXPECT_EQ(box->defaultButton()->text(), "OK");
+        EXPECT_EQ(box->escapeButton(), box->defaultButton());
+        EXPECT_EQ(box->button(QMessageBox::Abort)->text(), "Abort");
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(AskErrorBox("title", ErrorBoxText("Bad thing")), ErrorAnswer::Ok);
+
+    AnswerBoxLater([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(AskErrorBox("title", "x"), ErrorAnswer::Ok);
+
+    AnswerBoxLater([](QMessageBox* box) { box->button(QMessageBox::Abort)->click(); });
+    EXPECT_EQ(AskErrorBox("title", "x"), ErrorAnswer::Abort);
+}
+
+TEST(ErrorBoxTest, AbortEndsTheProgramAndNoFurtherBoxIsShown) {
+    int aborts = 0;
+    int asked = 0;
+    ErrorReporter errors([&] { ++aborts; },
+                         [&](const QString&, const std::string&) {
+                             ++asked;
+                             return ErrorAnswer::Abort;
+                         });
+    errors.Report("first");
+    errors.Report("second");
+    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
