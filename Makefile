@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth
 
-.PHONY: setup build test play bench stress format clean
+.PHONY: setup build test play bench stress stress-ci walk screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -35,3 +35,13 @@ format:
 
 clean:
 	@rm -rf $(BUILD)
+
+# One walk through the demo story on a real X server (Xvfb), typed with xdotool.
+walk: setup build
+	@$(BUILD)/demo_media $(DEMO) >/dev/null
+	@tools/xvfb_walk.sh
+
+# The README's picture of the demo window.
+screenshot: setup build
+	@$(BUILD)/demo_media $(DEMO) >/dev/null
+	@tools/screenshot.sh docs/demo.png
