@@ -1,44 +1,5 @@
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include "desktop_launcher.h"
-#include "error_box.h"
-#include "main_form.h"
-#include "quillmere_application.h"
-#include "sdl_music_device.h"
+#include "player.h"
 
 int main(int argc, char** argv) {
-    // Every size is in device pixels, whatever the screen's DPI.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QuillmereApplication application(argc, argv);
-
-    SdlMusicDevice musicDevice;
-    DesktopLauncher launcher;
-    std::unique_ptr<TmainForm> mainForm;
-    ErrorReporter errors([&mainForm] {
-        // Abort: the program's data goes first, then the window; the music
-        // ends with the process.
-        if (mainForm) {
-            mainForm->ReleaseData();
-        }
-        mainForm.reset();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-    application.SetErrorReporter(&errors);
-
-    mainForm = std::make_unique<TmainForm>(musicDevice, launcher, errors);
-    try {
-        mainForm->FormCreate();
-    } catch (...) {
-        errors.ReportCurrentException();
-    }
-    mainForm->CentreOnScreens();
-    mainForm->show();
-    QApplication::exec();
-
-    mainForm->ReleaseData();
-    mainForm.reset();
-    return 0;
+    return RunPlayer(argc, argv);
 }
