@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "story_loader.h"
 #include "text_conversion.h"
@@ -66,6 +67,7 @@ void TmainForm::BuildControls() {
 
     inputText->setFont(CourierNew(15));
     inputText->setFixedHeight(kInputHeight);
+    inputText->setMaxLength(std::numeric_limits<int>::max());
     inputText->setFocusPolicy(Qt::StrongFocus);
     inputText->onCharacter = [this](char32_t key) {
         try {

@@ -9,6 +9,7 @@
 #include <QSplitterHandle>
 #include <QTest>
 #include <QTimer>
+#include <limits>
 
 #include "main_form.h"
 #include "recording_fakes.h"
@@ -98,7 +99,7 @@ TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
     EXPECT_EQ(form->outputText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(form->outputText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_FALSE(form->outputText->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(form->inputText->maxLength(), 32767) << "QLineEdit's largest length";
+    EXPECT_EQ(form->inputText->maxLength(), std::numeric_limits<int>::max()) << "no length limit";
     EXPECT_TRUE(form->inputText->hasFocus());
 }
 
