@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImageReader>
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <thread>
+
+#include "main_form.h"
+#include "recording_fakes.h"
+#include "sdl_music_device.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A reader's walk through the demo story on the real window, with the real
+// music device; only the video player is a stand-in.
+class DemoWalkTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::copy_file(fs::path(DEMO_FOLDER) / "game.ini", folder.Path() / "game.ini");
+        QProcess media;
+        media.start(QStringLiteral(DEMO_MEDIA_PROGRAM),
+                    {QString::fromStdString(folder.Path().string())});
+        ASSERT_TRUE(media.waitForFinished(120000));
+        ASSERT_EQ(media.exitCode(), 0);
+        folder.WorkIn();
+        form = std::make_unique<TmainForm>(music, launcher, errors, [this] { ++terminations; });
+        form->FormCreate();
+        form->show();
+    }
+
+    void Command(const char* text) {
+        QTest::keyClicks(form->inputText, text);
+        QTest::keyClick(form->inputText, Qt::Key_Return);
+        ASSERT_EQ(form->inputText->text(), "") << text;
+    }
+    std::int32_t Current() const { return form->CurrentGame().currentDialog; }
+    QSize PictureSize(const char* name) const {
+        return QImageReader(QString::fromStdString((folder.Path() / "pictures" / name).string()))
+            .size();
+    }
+    bool MusicAudibleSoon() const {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return music.IsAudible();
+    }
+
+    TempFolder folder;
+    CallLog log;
+    SdlMusicDevice music;
+    RecordingLauncher launcher{log};
+    ErrorReporter errors{[] { ADD_FAILURE() << "abort"; },
+                         [](const QString&, const std::string& text) {
+                             ADD_FAILURE() << "error box: " << text;
+                             return ErrorAnswer::Ok;
+                         }};
+    int terminations = 0;
+    std::unique_ptr<TmainForm> form;
+};
+
+TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
+    ASSERT_EQ(Current(), 0);
+    EXPECT_TRUE(form->outputText->toPlainText().startsWith("Night falls"));
+    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("harbour.png"));
+    EXPECT_TRUE(MusicAudibleSoon());
+
+    Command("1");
+    EXPECT_EQ(Current(), 1);
+    Command("1");
+    EXPECT_EQ(Current(), 1) << "the locked door leads nowhere";
+    Command("3");
+    EXPECT_EQ(Current(), 2);
+    EXPECT_TRUE(form->outputText->toPlainText().contains(QString::fromUtf8("Фёдор")));
+    Command("1");
+    Command("1");
+    ASSERT_EQ(Current(), 6);
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "launch " + (fs::current_path() / "video" / "crossing.mp4").string()),
+              1);
+    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("wreck.gif"));
+
+    Command("save");
+    EXPECT_TRUE(form->outputText->toPlainText().endsWith("game saved.\n"));
+    EXPECT_EQ(folder.Read("save.ini"),
+              "[save]\r\ncurrentDialog=6\r\nlastImage=wreck.gif\r\nlastMusic=oars.wav\r\n");
+
+    Command("1");
+    Command("1");
+    ASSERT_EQ(Current(), 12);
+    EXPECT_FALSE(MusicAudibleSoon()) << "this dialog stops the music";
+
+    Command("RESTART");
+    EXPECT_EQ(Current(), 0);
+    EXPECT_TRUE(MusicAudibleSoon()) << "dialog 0 starts its music again";
+
+    Command("load");
+    EXPECT_EQ(Current(), 6);
+    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("wreck.gif"));
+    EXPECT_EQ(form->CurrentGame().lastMusic, "oars.wav");
+    EXPECT_TRUE(MusicAudibleSoon());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& call) { return call.rfind("launch", 0) == 0; }),
+              2)
+        << "loading replays the dialog's video";
+
+    Command("exit");
+    EXPECT_EQ(terminations, 1);
+}
+
+}  // namespace
