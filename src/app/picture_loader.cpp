@@ -148,13 +148,20 @@ PixelSize FirstIconPngSize(QFile& file) {
     return size;
 }
 
-PixelSize DeclaredSize(QImageReader& reader, const PictureFormat& format, QFile& file) {
+PixelSize DeclaredSize(QImageReader& reader, const PictureFormat& format, QFile& file,
+                       const QByteArray& head) {
     const QByteArrayView key(format.qtFormat);
     if (key == "ico" || key == "cur") {
         const PixelSize inner = FirstIconPngSize(file);
         if (inner.width > 0 && inner.height > 0) {
             return inner;
         }
+    }
+    // The GIF decoder paints every frame into a picture of the logical screen's size,
+    // which its reported size leaves out.
+    if (key == "gif" && head.size() >= 10) {
+        const auto byte = [&head](qsizetype at) { return qint64(quint8(head.at(at))); };
+        return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
     }
     const QSize size = reader.size();
     return {size.width(), size.height()};
@@ -209,7 +216,7 @@ QImage LoadPictureFile(const QString& name) {
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    RefuseOversized(DeclaredSize(reader, format, file));
+    RefuseOversized(DeclaredSize(reader, format, file, head));
     // One read gives the first image only: the first frame of an animation.
     QImage picture = reader.read();
     if (picture.isNull()) {

@@ -25,7 +25,7 @@ QRect PicturePane::PictureRect() const {
     const qint64 paneHeight = height();
     const qint64 pictureWidth = picture_.width();
     const qint64 pictureHeight = picture_.height();
-    if (pictureWidth <= 0 || pictureHeight <= 0 || paneWidth <= 0 || paneHeight <= 0) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
         return QRect();
     }
     qint64 drawnWidth = paneWidth;
@@ -33,6 +33,9 @@ QRect PicturePane::PictureRect() const {
     if (drawnHeight > paneHeight) {
         drawnHeight = paneHeight;
         drawnWidth = (paneHeight * pictureWidth) / pictureHeight;
+    }
+    if (drawnWidth == 0 || drawnHeight == 0) {
+        return QRect();
     }
     return QRect(int((paneWidth - drawnWidth) / 2), int((paneHeight - drawnHeight) / 2),
                  int(drawnWidth), int(drawnHeight));
