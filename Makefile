@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth
 
-.PHONY: setup build test play bench stress stress-ci walk screenshot format clean
+.PHONY: setup build test play bench fuzz stress stress-ci walk screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -45,3 +45,40 @@ walk: setup build
 screenshot: setup build
 	@$(BUILD)/demo_media $(DEMO) >/dev/null
 	@tools/screenshot.sh docs/demo.png
+
+# Speed, measured against peers in one run: story loading against inih and a
+# plain line count, start-up against a bare Qt window, presenting a picture
+# against its bare decode. Prints figures; never fails on a timing.
+RELEASE := build-release
+bench: setup
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
+		startup_probe startup_floor quillmere_music present_bench
+	@$(RELEASE)/demo_media $(DEMO) >/dev/null
+	@$(RELEASE)/story_load_bench
+	@$(RELEASE)/startup_bench
+	@$(RELEASE)/present_bench
+
+# The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
+FUZZ := build-fuzz
+FUZZ_SECONDS ?= 200
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF \
+		-DQUILLMERE_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz
+	@ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
+
+# Robustness: saves under kill -9, a full disk and unwritable folders, then
+# ten CPU-minutes of fuzzing. Fails on a lost save, a crash or a sanitizer
+# report.
+stress: setup
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target save_fault_stress
+	@$(RELEASE)/save_fault_stress
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=200
+
+# The bounded form that CI runs.
+stress-ci: setup
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target save_fault_stress
+	@$(RELEASE)/save_fault_stress --quick

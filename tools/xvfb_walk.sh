@@ -2,8 +2,8 @@
 # Usage: tools/xvfb_walk.sh
 # Walks the demo story end to end through the real xcb platform on a private
 # Xvfb display: answers, a locked door, save, restart, load, help, an ending
-# and exit. The story runs from a temporary copy (program included, since
-# save writes beside the program), so nothing lands in the repository.
+# and exit. The story runs from a temporary copy, so that its save.ini does not
+# land in the repository.
 # Prints "xvfb walk: N steps passed", or stops at the first failure with a
 # message and a non-zero status. Needs build/quillmere; build/demo_media
 # fills in missing media.
@@ -52,7 +52,6 @@ if [[ -x "$build/demo_media" ]]; then
     made="$("$build/demo_media" "$storyDir" 2>&1)" || Fail "demo_media failed: $made"
 fi
 [[ -f "$storyDir/pictures/harbour.png" ]] || Fail "no demo media; build demo_media first"
-cp "$build/quillmere" "$storyDir/quillmere"
 
 # Fingerprints of parts of the window at its design size: the picture pane
 # (its top 390 rows) and the text pane (the rows above the input line).
@@ -95,7 +94,7 @@ Command() {
 
 StartXvfb
 shots="$sessionDir"
-StartPlayer "$storyDir/quillmere" "$storyDir"
+StartPlayer "$build/quillmere" "$storyDir"
 WaitForWindow
 Passed "the window \"Quillmere v1.0\" appears"
 
@@ -138,7 +137,7 @@ for ((tries = 0; tries < 20; tries++)); do
     [[ -s "$storyDir/save.ini" ]] && break
     sleep 0.2
 done
-[[ -s "$storyDir/save.ini" ]] || Fail "save wrote no save.ini beside the program"
+[[ -s "$storyDir/save.ini" ]] || Fail "save wrote no save.ini beside the story"
 grep -q '^\[save\]' "$storyDir/save.ini" || Fail "save.ini has no [save] section"
 grep -Eiq '^currentDialog=5'$'\r''?$' "$storyDir/save.ini" ||
     Fail "save.ini does not hold currentDialog=5: $(tr -d '\r' <"$storyDir/save.ini")"

@@ -33,10 +33,49 @@ QFont CourierNew(int pixelHeight) {
     return font;
 }
 
+// Qt lays out a line that has no break opportunity by scanning the rest of
+// its paragraph, once for every line it makes: a zero-width space after every
+// 256 characters of such a run keeps a huge word linear, and does not show.
+QString WithBreakOpportunities(const QString& text) {
+    constexpr qsizetype kLongestRun = 256;
+    QString result;
+    result.reserve(text.size() + text.size() / kLongestRun);
+    qsizetype run = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        result += c;
+        run = c.isSpace() ? 0 : run + 1;
+        const bool joined =
+            k + 1 < text.size() && (text[k + 1].isLowSurrogate() || text[k + 1].isMark());
+        if (run >= kLongestRun && !joined) {
+            result += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return result;
+}
+
 QString WithLineBreaks(std::string_view entry) {
-    QString text = ToDisplayText(entry);
+    QString text = WithBreakOpportunities(ToDisplayText(entry));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QChar(u'\r'), QChar(u'\n'));
+    // The pane lays out a whole paragraph whenever any of it shows, at about
+    // half a second per megabyte: an entry longer than 64 KiB is cut into
+    // paragraphs at the first blank after every 4 KiB, so that only what is in
+    // view is laid out.
+    constexpr qsizetype kHugeEntry = 64 * 1024;
+    constexpr qsizetype kParagraph = 4 * 1024;
+    if (text.size() > kHugeEntry) {
+        qsizetype start = 0;
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] == u'\n') {
+                start = k;
+            } else if (k - start >= kParagraph && text[k] == u' ') {
+                text[k] = u'\n';
+                start = k;
+            }
+        }
+    }
     return text;
 }
 

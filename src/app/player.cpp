@@ -7,15 +7,16 @@
 #include "desktop_launcher.h"
 #include "error_box.h"
 #include "main_form.h"
+#include "module_music_device.h"
 #include "quillmere_application.h"
-#include "sdl_music_device.h"
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    // The music module loads while the application starts.
+    ModuleMusicDevice musicDevice;
     // Every size is in device pixels, whatever the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QuillmereApplication application(argc, argv);
 
-    SdlMusicDevice musicDevice;
     DesktopLauncher launcher;
     std::unique_ptr<TmainForm> mainForm;
     ErrorReporter errors([&mainForm] {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "text_encoding.h"
+
 std::string MediaPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     path += '/';
@@ -10,7 +12,7 @@ std::string MediaPath(std::string_view folder, std::string_view name) {
 }
 
 bool IsSafeMediaName(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) {
+    if (name.find('\0') != std::string_view::npos || !IsValidUtf8(name)) {
         return false;
     }
     if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {

@@ -7,8 +7,9 @@
 // "music" or "pictures") relative to the working directory.
 std::string MediaPath(std::string_view folder, std::string_view name);
 
-// Whether the name stays inside its folder: not absolute, no ".." part and no
-// NUL byte. Other names are treated as missing files.
+// Whether the name stays inside its folder (not absolute, no ".." part, no
+// NUL byte) and is valid UTF-8, which the window needs to open it by its text.
+// Other names are treated as missing files.
 bool IsSafeMediaName(std::string_view name);
 
 // Whether a regular file exists for a safe name; a folder does not count.

@@ -1,5 +1,6 @@
 #include "ini_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,31 @@ bool IsLookupName(std::string_view name) {
 
 bool IsComment(std::string_view key) {
     return !key.empty() && key.front() == ';';
+}
+
+// The position of the next c at or after from, or the size of text.
+std::size_t NextOf(std::string_view text, char c, std::size_t from) {
+    return std::min(text.find(c, from), text.size());
+}
+
+struct LineCount {
+    std::size_t lines = 1;
+    std::size_t headers = 1;
+};
+
+// Every section and entry comes from a line of its own: sizing the lists from
+// the count of line feeds and of lines opening with "[" spares a large file
+// the copies and fresh pages of each growth.
+LineCount CountLines(std::string_view text) {
+    LineCount count;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        ++count.lines;
+        if (at + 1 < text.size() && text[at + 1] == '[') {
+            ++count.headers;
+        }
+    }
+    return count;
 }
 
 std::string WithoutLineBreaks(std::string_view text) {
@@ -145,18 +171,31 @@ void IniDocument::Parse(std::string text) {
     entries_.clear();
     firstSection_.clear();
 
-    const char* begin = text_->data();
-    const char* const end = begin + text_->size();
-    while (begin < end) {
-        const char* lineEnd = begin;
-        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n') {
-            ++lineEnd;
+    const std::string_view bytes = *text_;
+    const LineCount count = CountLines(bytes);
+    entries_.reserve(count.lines);
+    sections_.reserve(count.headers);
+    firstSection_.reserve(count.headers);
+    // The next line feed and carriage return at or after begin; each is
+    // searched again only once begin has passed it, so that a file of lone CR
+    // (or lone LF) line ends is still read in one pass.
+    std::size_t nextLineFeed = NextOf(bytes, '\n', 0);
+    std::size_t nextReturn = NextOf(bytes, '\r', 0);
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        if (nextLineFeed < begin) {
+            nextLineFeed = NextOf(bytes, '\n', begin);
         }
-        AddLine(Trim(std::string_view(begin, static_cast<std::size_t>(lineEnd - begin))));
-        if (lineEnd == end) {
+        if (nextReturn < begin) {
+            nextReturn = NextOf(bytes, '\r', begin);
+        }
+        const std::size_t lineEnd = std::min(nextLineFeed, nextReturn);
+        AddLine(Trim(bytes.substr(begin, lineEnd - begin)));
+        if (lineEnd == bytes.size()) {
             break;
         }
-        const bool crLf = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n';
+        const bool crLf =
+            bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() && bytes[lineEnd + 1] == '\n';
         begin = lineEnd + (crLf ? 2 : 1);
     }
 }
@@ -331,6 +370,11 @@ std::string IniDocument::BuildLines() const {
 void IniDocument::Store() {
     std::string lines = BuildLines();
     CreateDirectoryPart(path_);
-    StoreFileAtomically(path_, EncodeText(lines, encoding_));
-    Parse(std::move(lines));
+    std::string bytes = EncodeText(lines, encoding_);
+    StoreFileAtomically(path_, bytes);
+    // UTF-16 cannot carry bytes that are not UTF-8: the file holds U+FFFD in
+    // their place, and the document must read as the file does.
+    const bool utf16 =
+        encoding_ == TextEncoding::Utf16LittleEndian || encoding_ == TextEncoding::Utf16BigEndian;
+    Parse(utf16 ? DecodeText(std::move(bytes)).utf8 : std::move(lines));
 }

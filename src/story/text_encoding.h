@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ struct DecodedText {
     TextEncoding encoding = TextEncoding::Utf8;
     std::string utf8;
 };
+
+// The length of the valid UTF-8 sequence that starts at pos (1 to 4), or 0
+// when the bytes there are not one: overlong forms, surrogates and code points
+// above U+10FFFF are not valid.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// Whether all of text is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
 
 // Detects and removes a byte-order mark and turns the rest into UTF-8.
 // Unpaired surrogates and an odd last byte become U+FFFD.

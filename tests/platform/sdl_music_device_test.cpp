@@ -1,3 +1,4 @@
+#include "module_music_device.h"
 #include "sdl_music_device.h"
 
 #include <fcntl.h>
@@ -349,6 +350,31 @@ TEST(SdlMusicDeviceDeathTest, OpeningAudioKeepsTheSignalHandlers) {
                    Flag("sigterm", terminateAfter.sa_handler == terminateBefore.sa_handler);
         },
         "opened=yes sigint=yes sigterm=yes");
+}
+
+// The player takes its music device from the module beside it; a missing
+// module leaves the music silent.
+TEST(ModuleMusicDeviceTest, LoadsTheDeviceFromTheMusicModule) {
+    const std::string testFolder = ModuleMusicDevice::DefaultModulePath().substr(
+        0, ModuleMusicDevice::DefaultModulePath().find_last_of('/') + 1);
+    TempFolder folder;
+    const std::string wav = folder.Write("music.wav", SineWav(0.5)).string();
+
+    ModuleMusicDevice device(testFolder + "../" + kMusicModuleName);
+    ASSERT_TRUE(device.Loaded());
+    EXPECT_TRUE(device.Open(wav));
+    device.Play();
+    device.Stop();
+    device.Close();
+
+    ModuleMusicDevice missing(folder.Path().string() + "/none.so");
+    EXPECT_FALSE(missing.Loaded());
+    EXPECT_FALSE(missing.Open(wav));
+    missing.Play();
+    missing.Pause();
+    missing.Resume();
+    missing.Stop();
+    missing.Close();
 }
 
 }  // namespace

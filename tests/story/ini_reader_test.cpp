@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"mismatched quotes kept", "[a]\nk=\"x'", "a", "k", "\"x'"},
         ReadCase{"open quote only kept", "[a]\nk=\"x", "a", "k", "\"x"},
         ReadCase{"single quote char kept", "[a]\nk=\"", "a", "k", "\""},
-        ReadCase{"control bytes trimmed", std::string("[a]\n\x01k\x02=\x1fv\0", 13), "a", "k", "v"},
+        ReadCase{"control bytes trimmed", std::string("[a]\n\x01k\x02=\x1fv\0", 11), "a", "k", "v"},
         ReadCase{"NUL inside line kept", std::string("[a]\nk=a\0b", 9), "a", "k",
                  std::string("a\0b", 3)},
         ReadCase{"CRLF endings", "[a]\r\nk=v\r\nj=w\r\n", "a", "j", "w"},

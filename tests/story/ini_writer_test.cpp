@@ -6,6 +6,7 @@
 
 #include "ini_document.h"
 #include "temp_folder.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -182,6 +183,16 @@ TEST(IniWriterTest, SaveTwiceKeepsOneSection) {
     }
     EXPECT_EQ(folder.Read("save.ini"),
               "[save]\r\ncurrentDialog=3\r\nlastImage=a.png\r\nlastMusic=b.mp3\r\n");
+}
+
+TEST(IniWriterTest, Utf16DocumentReadsInvalidBytesAsItsFileHoldsThem) {
+    TempFolder folder;
+    folder.Write("save.ini", EncodeText("[save]\r\n", TextEncoding::Utf16LittleEndian));
+    const std::string path = (folder.Path() / "save.ini").string();
+    IniDocument document = IniDocument::Open(path);
+    document.WriteText("save", "lastImage", "a\xFF.png");
+    EXPECT_EQ(document.ReadText("save", "lastImage", ""), "a\xEF\xBF\xBD.png");
+    EXPECT_EQ(IniDocument::Open(path).ReadText("save", "lastImage", ""), "a\xEF\xBF\xBD.png");
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+
+// Writes "mark <name> <nanoseconds>" to standard output, on the monotonic clock
+// that the driver also reads, so the driver can place the mark after the
+// moment it spawned this process.
+void StartupMark(const char* name);
+
+// Once every watched widget has painted at least once while ready() holds,
+// marks "painted" and quits the application as soon as the running paint
+// cycle has ended. A process that has not got there within a few seconds
+// ends with exit code 3.
+void QuitAfterFirstPaint(std::initializer_list<QWidget*> watched, std::function<bool()> ready);

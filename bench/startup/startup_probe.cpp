@@ -1,0 +1,87 @@
+// The player's whole start-up: RunPlayer from the working directory's story,
+// quitting right after the first paint that shows the first dialog's text.
+// Prints the marks main, shown, painted and ended (see startup_marks.h).
+//
+// With --phases it first does, one by one and marked after each, what the
+// first dialog will need: loading the story, opening the audio device,
+// loading and starting the first music, decoding the first picture (twice:
+// the first decode of a process also loads the image plugins). The player
+// then starts with those costs already paid.
+
+#include <QImage>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "main_form.h"
+#include "media_names.h"
+#include "module_music_device.h"
+#include "picture_loader.h"
+#include "player.h"
+#include "startup_marks.h"
+#include "story_loader.h"
+
+namespace {
+
+bool PayFirstDialogCosts() {
+    const std::optional<DialogTable> story = LoadStory();
+    StartupMark("story-loaded");
+    if (!story || story->empty()) {
+        std::fputs("no story in the working directory\n", stderr);
+        return false;
+    }
+    const TdialogClass& first = story->front();
+    if (!first.music.empty()) {
+        ModuleMusicDevice device;
+        // An empty name opens the audio device and nothing else.
+        device.Open("");
+        StartupMark("audio-opened");
+        if (!device.Open(MediaPath("music", first.music))) {
+            std::fputs("the first music does not open\n", stderr);
+            return false;
+        }
+        device.Play();
+        StartupMark("music-started");
+    }
+    if (!first.image.empty()) {
+        const QString picture = QString::fromStdString(MediaPath("pictures", first.image));
+        const bool decoded = !LoadPictureFile(picture).isNull();
+        StartupMark("picture-decoded");
+        LoadPictureFile(picture);
+        StartupMark("picture-decoded-again");
+        if (!decoded) {
+            std::fputs("the first picture does not decode\n", stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    StartupMark("main");
+    if (argc > 1 && std::strcmp(argv[1], "--phases") == 0) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+        if (!PayFirstDialogCosts()) {
+            return 1;
+        }
+    }
+
+    bool pictureShown = false;
+    const int status = RunPlayer(argc, argv, [&pictureShown](TmainForm& form) {
+        StartupMark("shown");
+        pictureShown = !form.gameScreen->Picture().isNull();
+        QuitAfterFirstPaint({form.outputText->viewport(), form.gameScreen},
+                            [&form] { return !form.outputText->document()->isEmpty(); });
+    });
+    StartupMark("ended");
+    if (!pictureShown) {
+        std::fputs("the first dialog's picture is not on screen\n", stderr);
+        return 1;
+    }
+    return status;
+}

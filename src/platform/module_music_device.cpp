@@ -1,0 +1,86 @@
+#include "module_music_device.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+
+MusicDevice* LoadDevice(const std::string& modulePath) {
+    // The module stays loaded until the process ends, like the audio device.
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    auto* create = reinterpret_cast<decltype(&QuillmereCreateMusicDevice)>(
+        dlsym(module, "QuillmereCreateMusicDevice"));
+    return create == nullptr ? nullptr : create();
+}
+
+}  // namespace
+
+ModuleMusicDevice::ModuleMusicDevice(std::string modulePath)
+    : loading_(std::async(std::launch::async,
+                          [path = std::move(modulePath)] { return LoadDevice(path); })) {}
+
+ModuleMusicDevice::~ModuleMusicDevice() {
+    Device();
+}
+
+std::string ModuleMusicDevice::DefaultModulePath() {
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) {
+        return kMusicModuleName;
+    }
+    std::string path(executable, static_cast<std::size_t>(length));
+    return path.substr(0, path.find_last_of('/') + 1) + kMusicModuleName;
+}
+
+MusicDevice* ModuleMusicDevice::Device() {
+    if (!waited_) {
+        waited_ = true;
+        device_.reset(loading_.get());
+    }
+    return device_.get();
+}
+
+bool ModuleMusicDevice::Loaded() {
+    return Device() != nullptr;
+}
+
+bool ModuleMusicDevice::Open(const std::string& path) {
+    MusicDevice* device = Device();
+    return device != nullptr && device->Open(path);
+}
+
+void ModuleMusicDevice::Play() {
+    if (MusicDevice* device = Device()) {
+        device->Play();
+    }
+}
+
+void ModuleMusicDevice::Pause() {
+    if (MusicDevice* device = Device()) {
+        device->Pause();
+    }
+}
+
+void ModuleMusicDevice::Resume() {
+    if (MusicDevice* device = Device()) {
+        device->Resume();
+    }
+}
+
+void ModuleMusicDevice::Stop() {
+    if (MusicDevice* device = Device()) {
+        device->Stop();
+    }
+}
+
+void ModuleMusicDevice::Close() {
+    if (MusicDevice* device = Device()) {
+        device->Close();
+    }
+}

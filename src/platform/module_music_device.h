@@ -1,0 +1,43 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <string>
+
+#include "music_device.h"
+
+// The name of the factory that the music module exports.
+extern "C" MusicDevice* QuillmereCreateMusicDevice();
+
+// The file name of the music module, beside the player's executable.
+inline constexpr const char* kMusicModuleName = "quillmere_music.so";
+
+// A music device from the music module, which starts loading in the
+// background when this object is made; the first call that needs the device
+// waits for it. A module that cannot be loaded leaves the music silent.
+class ModuleMusicDevice : public MusicDevice {
+  public:
+    explicit ModuleMusicDevice(std::string modulePath = DefaultModulePath());
+    ~ModuleMusicDevice() override;
+    ModuleMusicDevice(const ModuleMusicDevice&) = delete;
+    ModuleMusicDevice& operator=(const ModuleMusicDevice&) = delete;
+
+    bool Open(const std::string& path) override;
+    void Play() override;
+    void Pause() override;
+    void Resume() override;
+    void Stop() override;
+    void Close() override;
+
+    // Whether the module was found and gave a device.
+    bool Loaded();
+
+    static std::string DefaultModulePath();
+
+  private:
+    MusicDevice* Device();
+
+    std::future<MusicDevice*> loading_;
+    std::unique_ptr<MusicDevice> device_;
+    bool waited_ = false;
+};
