@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "recording_fakes.h"
+#include "presentation_rig.h"
 #include "save_game.h"
 #include "temp_folder.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SaveGameTest : public testing::Test {
+class SaveGameTest : public testing::Test, public PresentationRig {
   protected:
     SaveGameTest() {
         folder.WorkIn();
@@ -25,20 +25,11 @@ class SaveGameTest : public testing::Test {
         }
     }
 
-    CallLog Take() { return std::exchange(log, {}); }
     bool Logged(const CallLog& calls, const std::string& call) {
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
 
     TempFolder folder;
-    CallLog log;
-    Game game;
-    RecordingScreen screen{log};
-    RecordingMusicDevice device{log};
-    RecordingLauncher launcher{log};
-    MusicChannel music{device};
-    VideoPlayer video{music, launcher};
-    Presenter presenter{game, screen, music, video};
 };
 
 TEST_F(SaveGameTest, FirstSaveWritesFourLinesWithoutMark) {

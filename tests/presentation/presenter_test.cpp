@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <utility>
 
+#include "presentation_rig.h"
 #include "presenter.h"
-#include "recording_fakes.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class PresenterTest : public testing::Test {
+class PresenterTest : public testing::Test, public PresentationRig {
   protected:
     PresenterTest() {
         folder.WorkIn();
@@ -29,18 +29,9 @@ class PresenterTest : public testing::Test {
         return dialog;
     }
 
-    CallLog Take() { return std::exchange(log, {}); }
     std::string Cwd() const { return fs::current_path().string(); }
 
     TempFolder folder;
-    CallLog log;
-    Game game;
-    RecordingScreen screen{log};
-    RecordingMusicDevice device{log};
-    RecordingLauncher launcher{log};
-    MusicChannel music{device};
-    VideoPlayer video{music, launcher};
-    Presenter presenter{game, screen, music, video};
 };
 
 TEST_F(PresenterTest, RunsTheStepsInOrder) {
