@@ -80,7 +80,8 @@ class HostilePictureTest : public ::testing::Test {
             failed = true;
             message = error.what();
         }
-        EXPECT_LT(timer.elapsed(), 2000) << name;
+        // A hang guard: decoding times are for the benchmarks.
+        EXPECT_LT(timer.elapsed(), 20000) << name;
         if (failed) {
             EXPECT_FALSE(message.empty()) << name;
             EXPECT_EQ(pane.Picture().cacheKey(), sentinel) << name;
