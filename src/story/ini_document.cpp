@@ -13,6 +13,7 @@
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
+constexpr std::uint32_t kWrittenBit = 0x80000000U;
 
 char FoldAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -141,6 +142,9 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
     if (a.size() != b.size()) {
         return false;
     }
+    if (a == b) {
+        return true;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (FoldAscii(a[i]) != FoldAscii(b[i])) {
             return false;
@@ -165,7 +169,11 @@ IniDocument IniDocument::Open(std::string path) {
 }
 
 void IniDocument::Parse(std::string text) {
+    if (text.size() >= kWrittenBit) {
+        throw std::runtime_error("Unable to open file \"" + path_ + "\": " + std::strerror(EFBIG));
+    }
     text_ = std::make_unique<const std::string>(std::move(text));
+    lastFound_ = kNone;
     written_.clear();
     sections_.clear();
     entries_.clear();
@@ -219,12 +227,12 @@ void IniDocument::AddLine(std::string_view line) {
     }
     IniEntry entry;
     if (line.front() == ';') {
-        entry.key = line;
+        entry.key = InText(line);
     } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-        entry.key = Trim(line.substr(0, equals));
-        entry.value = Trim(line.substr(equals + 1));
+        entry.key = InText(Trim(line.substr(0, equals)));
+        entry.value = InText(Trim(line.substr(equals + 1)));
     } else {
-        entry.value = line;
+        entry.value = InText(line);
     }
     entries_.push_back(entry);
     ++sections_.back().entryCount;
@@ -234,8 +242,18 @@ std::size_t IniDocument::FindSection(std::string_view name) const {
     if (!IsLookupName(name)) {
         return kNone;
     }
+    // Readers ask for the keys of one section in a row: the last section found
+    // is tried first. A found section stays the first of its name.
+    if (lastFound_ != kNone && name == lastFoundName_) {
+        return lastFound_;
+    }
     const auto found = firstSection_.find(name);
-    return found == firstSection_.end() ? kNone : found->second;
+    if (found == firstSection_.end()) {
+        return kNone;
+    }
+    lastFoundName_.assign(name);
+    lastFound_ = found->second;
+    return lastFound_;
 }
 
 std::size_t IniDocument::FindKey(std::size_t section, std::string_view key) const {
@@ -244,7 +262,7 @@ std::size_t IniDocument::FindKey(std::size_t section, std::string_view key) cons
     }
     const IniSection& s = sections_[section];
     for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
-        if (FoldedEqual{}(entries_[i].key, key)) {
+        if (FoldedEqual{}(View(entries_[i].key), key)) {
             return i;
         }
     }
@@ -258,7 +276,7 @@ bool IniDocument::HasSection(std::string_view section) const {
     }
     const IniSection& s = sections_[found];
     for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
-        if (!IsComment(entries_[i].key)) {
+        if (!IsComment(View(entries_[i].key))) {
             return true;
         }
     }
@@ -271,7 +289,7 @@ std::string IniDocument::ReadText(std::string_view section, std::string_view key
     if (found == kNone) {
         return std::string(defaultText);
     }
-    std::string_view value = entries_[found].value;
+    std::string_view value = View(entries_[found].value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -290,8 +308,22 @@ bool IniDocument::ReadFlag(std::string_view section, std::string_view key,
     return text.empty() ? defaultValue : text.front() == '1';
 }
 
-std::string_view IniDocument::Keep(std::string_view text) {
-    return written_.emplace_back(WithoutLineBreaks(text));
+IniDocument::TextRef IniDocument::Keep(std::string_view text) {
+    const std::string& kept = written_.emplace_back(WithoutLineBreaks(text));
+    return {static_cast<std::uint32_t>(kWrittenBit | (written_.size() - 1)),
+            static_cast<std::uint32_t>(std::min<std::size_t>(kept.size(), UINT32_MAX))};
+}
+
+IniDocument::TextRef IniDocument::InText(std::string_view part) const {
+    return {static_cast<std::uint32_t>(part.data() - text_->data()),
+            static_cast<std::uint32_t>(part.size())};
+}
+
+std::string_view IniDocument::View(TextRef ref) const {
+    if ((ref.at & kWrittenBit) != 0) {
+        return written_[ref.at & ~kWrittenBit];
+    }
+    return std::string_view(*text_).substr(ref.at, ref.size);
 }
 
 void IniDocument::WriteText(std::string_view section, std::string_view key,
@@ -299,7 +331,7 @@ void IniDocument::WriteText(std::string_view section, std::string_view key,
     if (!section.empty() && !key.empty()) {
         std::size_t target = FindSection(WithoutLineBreaks(section));
         if (target == kNone) {
-            const std::string_view name = Keep(section);
+            const std::string_view name = View(Keep(section));
             target = sections_.size();
             if (IsLookupName(name)) {
                 firstSection_.try_emplace(name, target);
@@ -331,6 +363,7 @@ void IniDocument::Flush() {
 }
 
 void IniDocument::Close() {
+    lastFound_ = kNone;
     sections_.clear();
     entries_.clear();
     firstSection_.clear();
@@ -352,11 +385,11 @@ std::string IniDocument::BuildLines() const {
         }
         lines += kCrLf;
         for (std::size_t e = s.firstEntry; e < s.firstEntry + s.entryCount; ++e) {
-            const IniEntry& entry = entries_[e];
-            lines += entry.key;
-            if (!IsComment(entry.key)) {
+            const std::string_view key = View(entries_[e].key);
+            lines += key;
+            if (!IsComment(key)) {
                 lines += '=';
-                lines += entry.value;
+                lines += View(entries_[e].value);
             }
             lines += kCrLf;
         }

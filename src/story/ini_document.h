@@ -58,9 +58,16 @@ class IniDocument {
     TextEncoding Encoding() const { return encoding_; }
 
   private:
+    // Where a key or a value lies: a range of the file's text, or, with the
+    // top bit of at set, the whole of one written string. Sixteen bytes an
+    // entry keep a large story's index small.
+    struct TextRef {
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
+    };
     struct IniEntry {
-        std::string_view key;
-        std::string_view value;
+        TextRef key;
+        TextRef value;
     };
     struct IniSection {
         std::string_view name;
@@ -81,17 +88,21 @@ class IniDocument {
     void AddLine(std::string_view line);
     std::size_t FindSection(std::string_view name) const;
     std::size_t FindKey(std::size_t section, std::string_view key) const;
-    std::string_view Keep(std::string_view text);
+    TextRef Keep(std::string_view text);
+    TextRef InText(std::string_view part) const;
+    std::string_view View(TextRef ref) const;
     std::string BuildLines() const;
     void Store();
 
     std::string path_;
     TextEncoding encoding_ = TextEncoding::Utf8;
-    // The views of sections and entries point into text_ or written_, whose
-    // bytes stay in place when the document is moved.
+    // Section names and the index point into text_ or written_, whose bytes
+    // stay in place when the document is moved.
     std::unique_ptr<const std::string> text_;
     std::deque<std::string> written_;
     std::vector<IniSection> sections_;
     std::vector<IniEntry> entries_;
     std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> firstSection_;
+    mutable std::string lastFoundName_;
+    mutable std::size_t lastFound_ = kNone;
 };
