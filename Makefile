@@ -7,7 +7,7 @@ DEMO := examples/demo
 PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	qt6-base-dev qt6-image-formats-plugins fonts-liberation \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
-	ffmpeg imagemagick icnsutils xvfb xdotool xauth
+	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils
 
 .PHONY: setup build test play bench fuzz stress stress-ci walk screenshot format clean
 
