@@ -28,7 +28,7 @@ test: setup build
 
 play: setup build
 	@$(BUILD)/demo_media $(DEMO)
-	@cd $(DEMO) && ../../$(BUILD)/quillmere
+	@cd $(DEMO) && $(abspath $(BUILD))/quillmere
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
