@@ -259,7 +259,7 @@ int main(int argc, char* argv[]) {
         if (QFileInfo::exists(path)) {
             continue;
         }
-        if (!story.mkpath(QFileInfo(path).path())) {
+        if (!story.mkpath(QFileInfo(relative).path())) {
             Err() << "cannot create the folder of " << path << Qt::endl;
             failed = true;
             continue;

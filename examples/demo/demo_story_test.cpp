@@ -215,6 +215,21 @@ TEST(DemoMedia, MakesEveryNamedFileOnce) {
     EXPECT_EQ(std::filesystem::last_write_time(work.Path() / "pictures" / "harbour.png"), stamp);
 }
 
+// As make play calls it: the story folder named relative to the working
+// directory, with no media folders yet.
+TEST(DemoMedia, MakesTheMediaFoldersOfARelativeStoryFolder) {
+    TempFolder work;
+    work.Write("story/game.ini", "[dialog0]\nimage=hut.bmp\nmusic=tide.wav\n");
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(work.Path().string()));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(DEMO_MEDIA_PROGRAM), {QStringLiteral("story")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(work.Path() / "story" / "pictures" / "hut.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(work.Path() / "story" / "music" / "tide.wav"));
+}
+
 // Without ffmpeg the film and the OGG piece are left out with a note, and
 // the story then reports them as not found.
 TEST(DemoMedia, WithoutFfmpegSkipsTheFilmAndTheOggPiece) {
