@@ -11,7 +11,7 @@
 #include "quillmere_application.h"
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
-    // The music module loads while the application starts.
+    // SDL's libraries load with the first music.
     ModuleMusicDevice musicDevice;
     // Every size is in device pixels, whatever the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

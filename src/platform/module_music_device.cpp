@@ -20,13 +20,9 @@ MusicDevice* LoadDevice(const std::string& modulePath) {
 
 }  // namespace
 
-ModuleMusicDevice::ModuleMusicDevice(std::string modulePath)
-    : loading_(std::async(std::launch::async,
-                          [path = std::move(modulePath)] { return LoadDevice(path); })) {}
+ModuleMusicDevice::ModuleMusicDevice(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
-ModuleMusicDevice::~ModuleMusicDevice() {
-    Device();
-}
+ModuleMusicDevice::~ModuleMusicDevice() = default;
 
 std::string ModuleMusicDevice::DefaultModulePath() {
     char executable[PATH_MAX];
@@ -39,9 +35,9 @@ std::string ModuleMusicDevice::DefaultModulePath() {
 }
 
 MusicDevice* ModuleMusicDevice::Device() {
-    if (!waited_) {
-        waited_ = true;
-        device_.reset(loading_.get());
+    if (!tried_) {
+        tried_ = true;
+        device_.reset(LoadDevice(modulePath_));
     }
     return device_.get();
 }

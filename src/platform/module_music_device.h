@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <string>
 
@@ -12,9 +11,10 @@ extern "C" MusicDevice* QuillmereCreateMusicDevice();
 // The file name of the music module, beside the player's executable.
 inline constexpr const char* kMusicModuleName = "quillmere_music.so";
 
-// A music device from the music module, which starts loading in the
-// background when this object is made; the first call that needs the device
-// waits for it. A module that cannot be loaded leaves the music silent.
+// A music device from the music module, loaded by the first call that needs
+// the device, so that a story starts without SDL's libraries and loads them
+// only for its first music. A module that cannot be loaded leaves the music
+// silent.
 class ModuleMusicDevice : public MusicDevice {
   public:
     explicit ModuleMusicDevice(std::string modulePath = DefaultModulePath());
@@ -37,7 +37,7 @@ class ModuleMusicDevice : public MusicDevice {
   private:
     MusicDevice* Device();
 
-    std::future<MusicDevice*> loading_;
+    std::string modulePath_;
     std::unique_ptr<MusicDevice> device_;
-    bool waited_ = false;
+    bool tried_ = false;
 };
