@@ -64,7 +64,7 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 200
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF \
-		-DQUILLMERE_BENCH=OFF >/dev/null
+		-DQUILLMERE_BENCH=OFF -DQUILLMERE_STRESS=OFF >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz
 	@ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
 

@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "ini_integer.h"
+#include "story/ini_integer.h"
+#include "story/story_loader.h"
 #include "story_generator.h"
-#include "story_loader.h"
 
 namespace {
 

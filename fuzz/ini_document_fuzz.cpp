@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_folder.h"
-#include "ini_document.h"
+#include "story/ini_document.h"
 
 namespace {
 

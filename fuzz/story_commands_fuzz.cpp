@@ -25,13 +25,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "command_interpreter.h"
-#include "game.h"
-#include "music_channel.h"
-#include "presenter.h"
-#include "save_game.h"
-#include "story_loader.h"
-#include "video_player.h"
+#include "commands/command_interpreter.h"
+#include "commands/save_game.h"
+#include "presentation/game.h"
+#include "presentation/music_channel.h"
+#include "presentation/presenter.h"
+#include "presentation/video_player.h"
+#include "story/story_loader.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_folder.h"
-#include "story_loader.h"
+#include "story/story_loader.h"
 
 namespace {
 

@@ -49,9 +49,9 @@
 #include <utility>
 #include <vector>
 
-#include "game.h"
-#include "save_game.h"
-#include "screen.h"
+#include "commands/save_game.h"
+#include "presentation/game.h"
+#include "presentation/screen.h"
 
 extern char** environ;
 

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "error_box.h"
-#include "game.h"
-#include "main_form.h"
-#include "music_channel.h"
-#include "presenter.h"
-#include "video_player.h"
+#include "app/error_box.h"
+#include "app/main_form.h"
+#include "presentation/game.h"
+#include "presentation/music_channel.h"
+#include "presentation/presenter.h"
+#include "presentation/video_player.h"
 
 namespace {
 

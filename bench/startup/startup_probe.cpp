@@ -14,13 +14,13 @@
 #include <optional>
 #include <string>
 
-#include "main_form.h"
-#include "media_names.h"
-#include "module_music_device.h"
-#include "picture_loader.h"
-#include "player.h"
+#include "app/main_form.h"
+#include "app/picture_loader.h"
+#include "app/player.h"
+#include "platform/module_music_device.h"
+#include "presentation/media_names.h"
 #include "startup_marks.h"
-#include "story_loader.h"
+#include "story/story_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "error_box.h"
+#include "app/error_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "text_conversion.h"
+#include "app/text_conversion.h"
 
 std::string ErrorBoxText(std::string message) {
     if (message.empty() || message.back() != '.') {

@@ -1,4 +1,4 @@
-#include "input_line.h"
+#include "app/input_line.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "player.h"
+#include "app/player.h"
 
 int main(int argc, char** argv) {
     return RunPlayer(argc, argv);

@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "app/main_form.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "story_loader.h"
-#include "text_conversion.h"
+#include "app/text_conversion.h"
+#include "story/story_loader.h"
 
 namespace {
 

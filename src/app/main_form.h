@@ -5,17 +5,17 @@
 #include <QWidget>
 #include <functional>
 
-#include "command_interpreter.h"
-#include "error_box.h"
-#include "game.h"
-#include "input_line.h"
-#include "launcher.h"
-#include "music_channel.h"
-#include "music_device.h"
-#include "picture_pane.h"
-#include "presenter.h"
-#include "screen.h"
-#include "video_player.h"
+#include "app/error_box.h"
+#include "app/input_line.h"
+#include "app/picture_pane.h"
+#include "commands/command_interpreter.h"
+#include "presentation/game.h"
+#include "presentation/launcher.h"
+#include "presentation/music_channel.h"
+#include "presentation/music_device.h"
+#include "presentation/presenter.h"
+#include "presentation/screen.h"
+#include "presentation/video_player.h"
 
 // The main window: the picture pane on top, the text pane below it and the
 // command input at the bottom, and the game they show.

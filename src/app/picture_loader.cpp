@@ -1,4 +1,4 @@
-#include "picture_loader.h"
+#include "app/picture_loader.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "picture_pane.h"
+#include "app/picture_pane.h"
 
 #include <QPainter>
 #include <QSizePolicy>
 #include <utility>
 
-#include "picture_loader.h"
+#include "app/picture_loader.h"
 
 PicturePane::PicturePane(QWidget* parent) : QWidget(parent) {
     // The bars around the picture are left unpainted so that the window's

@@ -1,14 +1,14 @@
-#include "player.h"
+#include "app/player.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "desktop_launcher.h"
-#include "error_box.h"
-#include "main_form.h"
-#include "module_music_device.h"
-#include "quillmere_application.h"
+#include "app/error_box.h"
+#include "app/main_form.h"
+#include "app/quillmere_application.h"
+#include "platform/desktop_launcher.h"
+#include "platform/module_music_device.h"
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
     // SDL's libraries load with the first music.

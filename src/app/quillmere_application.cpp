@@ -1,4 +1,4 @@
-#include "quillmere_application.h"
+#include "app/quillmere_application.h"
 
 bool QuillmereApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "error_box.h"
+#include "app/error_box.h"
 
 // The application object; an exception that escapes any event handler ends
 // in the error box instead of crossing the event loop.

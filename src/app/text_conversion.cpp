@@ -1,6 +1,6 @@
-#include "text_conversion.h"
+#include "app/text_conversion.h"
 
-#include "text_encoding.h"
+#include "story/text_encoding.h"
 
 QString ToDisplayText(std::string_view utf8) {
     std::string valid;

@@ -1,6 +1,6 @@
-#include "command_interpreter.h"
+#include "commands/command_interpreter.h"
 
-#include "save_game.h"
+#include "commands/save_game.h"
 
 const char* const kHelpText =
     "\r\nList of available commands:\r\n"

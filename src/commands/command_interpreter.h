@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "game.h"
-#include "input_line.h"
-#include "music_channel.h"
-#include "presenter.h"
-#include "screen.h"
+#include "commands/input_line.h"
+#include "presentation/game.h"
+#include "presentation/music_channel.h"
+#include "presentation/presenter.h"
+#include "presentation/screen.h"
 
 inline constexpr char32_t kEnterKey = 13;
 

@@ -1,9 +1,9 @@
-#include "save_game.h"
+#include "commands/save_game.h"
 
 #include <filesystem>
 
-#include "ini_document.h"
-#include "media_names.h"
+#include "presentation/media_names.h"
+#include "story/ini_document.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game.h"
-#include "music_channel.h"
-#include "presenter.h"
-#include "screen.h"
+#include "presentation/game.h"
+#include "presentation/music_channel.h"
+#include "presentation/presenter.h"
+#include "presentation/screen.h"
 
 // The save file lives in the working directory, beside the story it belongs
 // to, for saving and loading alike.

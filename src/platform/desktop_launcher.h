@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launcher.h"
+#include "presentation/launcher.h"
 
 inline constexpr const char* kDesktopOpener = "/usr/bin/xdg-open";
 

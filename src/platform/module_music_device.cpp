@@ -1,4 +1,4 @@
-#include "module_music_device.h"
+#include "platform/module_music_device.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "music_device.h"
+#include "presentation/music_device.h"
 
 // The name of the factory that the music module exports.
 extern "C" MusicDevice* QuillmereCreateMusicDevice();

@@ -1,4 +1,4 @@
-#include "sdl_music_device.h"
+#include "platform/sdl_music_device.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "music_device.h"
+#include "presentation/music_device.h"
 
 struct _Mix_Music;
 

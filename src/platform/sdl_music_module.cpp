@@ -1,5 +1,5 @@
-#include "module_music_device.h"
-#include "sdl_music_device.h"
+#include "platform/module_music_device.h"
+#include "platform/sdl_music_device.h"
 
 extern "C" MusicDevice* QuillmereCreateMusicDevice() {
     return new SdlMusicDevice;

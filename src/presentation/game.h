@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialog.h"
+#include "story/dialog.h"
 
 // Everything the running story keeps: the dialog table, filled once at start,
 // and what the presenter last put on screen.

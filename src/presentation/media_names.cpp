@@ -1,8 +1,8 @@
-#include "media_names.h"
+#include "presentation/media_names.h"
 
 #include <filesystem>
 
-#include "text_encoding.h"
+#include "story/text_encoding.h"
 
 std::string MediaPath(std::string_view folder, std::string_view name) {
     std::string path(folder);

@@ -1,6 +1,6 @@
-#include "music_channel.h"
+#include "presentation/music_channel.h"
 
-#include "media_names.h"
+#include "presentation/media_names.h"
 
 void MusicChannel::PlayMusic(const std::string& name) {
     Stop();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "music_device.h"
+#include "presentation/music_device.h"
 
 // The one background-music channel. Starting music replaces what plays; the
 // file plays once. Failures leave the channel silent and are not reported.

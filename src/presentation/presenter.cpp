@@ -1,8 +1,8 @@
-#include "presenter.h"
+#include "presentation/presenter.h"
 
 #include <string>
 
-#include "media_names.h"
+#include "presentation/media_names.h"
 
 void Presenter::ShowDialog(std::int32_t index) {
     const TdialogClass& dialog = game_.dialogs.at(static_cast<std::size_t>(index));

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "game.h"
-#include "music_channel.h"
-#include "screen.h"
-#include "video_player.h"
+#include "presentation/game.h"
+#include "presentation/music_channel.h"
+#include "presentation/screen.h"
+#include "presentation/video_player.h"
 
 // Puts one dialog of the story on screen and keeps what it showed in the game.
 class Presenter {

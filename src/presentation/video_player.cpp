@@ -1,8 +1,8 @@
-#include "video_player.h"
+#include "presentation/video_player.h"
 
 #include <filesystem>
 
-#include "media_names.h"
+#include "presentation/media_names.h"
 
 void VideoPlayer::PlayVideo(const std::string& name) {
     music_.Pause();

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "launcher.h"
-#include "music_channel.h"
+#include "presentation/launcher.h"
+#include "presentation/music_channel.h"
 
 // Plays a video with the desktop's default handler while the music waits.
 class VideoPlayer {

@@ -1,4 +1,4 @@
-#include "ini_document.h"
+#include "story/ini_document.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "atomic_file.h"
-#include "ini_integer.h"
+#include "story/atomic_file.h"
+#include "story/ini_integer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text_encoding.h"
+#include "story/text_encoding.h"
 
 // An INI file held whole in memory, read and written with these rules:
 //

@@ -1,4 +1,4 @@
-#include "ini_integer.h"
+#include "story/ini_integer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "story_loader.h"
+#include "story/story_loader.h"
 
 #include <cstdint>
 #include <filesystem>
 
-#include "ini_document.h"
+#include "story/ini_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog.h"
+#include "story/dialog.h"
 
 inline constexpr const char* kStoryFileName = "game.ini";
 inline constexpr const char* kStoryNotFound = "game.ini not found!";

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "story/text_encoding.h"
 
 #include <cstdint>
 

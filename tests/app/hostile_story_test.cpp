@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "main_form.h"
-#include "recording_fakes.h"
-#include "temp_folder.h"
+#include "app/main_form.h"
+#include "support/recording_fakes.h"
+#include "support/temp_folder.h"
 
 namespace {
 

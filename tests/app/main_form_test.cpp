@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <limits>
 
-#include "main_form.h"
-#include "recording_fakes.h"
-#include "temp_folder.h"
+#include "app/main_form.h"
+#include "support/recording_fakes.h"
+#include "support/temp_folder.h"
 
 namespace {
 

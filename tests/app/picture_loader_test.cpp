@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_loader.h"
 #include "picture_fixtures.h"
-#include "picture_loader.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

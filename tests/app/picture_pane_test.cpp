@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_pane.h"
 #include "picture_fixtures.h"
-#include "picture_pane.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "presentation_rig.h"
-#include "save_game.h"
-#include "temp_folder.h"
+#include "commands/save_game.h"
+#include "support/presentation_rig.h"
+#include "support/temp_folder.h"
 
 namespace {
 

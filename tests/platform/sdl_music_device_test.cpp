@@ -1,5 +1,5 @@
-#include "module_music_device.h"
-#include "sdl_music_device.h"
+#include "platform/sdl_music_device.h"
+#include "platform/module_music_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "presentation_rig.h"
-#include "presenter.h"
-#include "temp_folder.h"
+#include "presentation/presenter.h"
+#include "support/presentation_rig.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ini_integer.h"
+#include "story/ini_integer.h"
 
 namespace {
 

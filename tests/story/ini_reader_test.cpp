@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ini_document.h"
-#include "temp_folder.h"
+#include "story/ini_document.h"
+#include "support/temp_folder.h"
 
 namespace {
 

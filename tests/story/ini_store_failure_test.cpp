@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ini_document.h"
-#include "temp_folder.h"
+#include "story/ini_document.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "ini_document.h"
-#include "temp_folder.h"
-#include "text_encoding.h"
+#include "story/ini_document.h"
+#include "story/text_encoding.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "story_loader.h"
-#include "temp_folder.h"
-#include "text_encoding.h"
+#include "story/story_loader.h"
+#include "story/text_encoding.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game.h"
-#include "presenter.h"
+#include "presentation/game.h"
+#include "presentation/presenter.h"
 #include "recording_fakes.h"
 
 // A game with the presenter wired to recording fakes, all writing one log.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher.h"
-#include "music_device.h"
-#include "screen.h"
+#include "presentation/launcher.h"
+#include "presentation/music_device.h"
+#include "presentation/screen.h"
 
 // Fakes that write every call into one shared log, so a test can check the
 // order in which the presenter talks to screen, music and launcher.

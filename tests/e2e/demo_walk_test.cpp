@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "main_form.h"
-#include "recording_fakes.h"
-#include "sdl_music_device.h"
-#include "temp_folder.h"
+#include "app/main_form.h"
+#include "platform/sdl_music_device.h"
+#include "support/recording_fakes.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "gif_writer.h"
-#include "story_loader.h"
-#include "temp_folder.h"
+#include "story/story_loader.h"
+#include "support/temp_folder.h"
 
 namespace {
 
