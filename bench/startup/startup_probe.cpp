@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "app/picture_loader.h"
 #include "app/player.h"
+#include "pictures/picture_loader.h"
 #include "platform/module_music_device.h"
 #include "presentation/media_names.h"
 #include "startup_marks.h"

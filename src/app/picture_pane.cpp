@@ -4,7 +4,7 @@
 #include <QSizePolicy>
 #include <utility>
 
-#include "app/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 PicturePane::PicturePane(QWidget* parent) : QWidget(parent) {
     // The bars around the picture are left unpainted so that the window's

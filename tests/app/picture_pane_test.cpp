@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/picture_pane.h"
-#include "picture_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture_loader.h"
-#include "picture_fixtures.h"
+#include "pictures/picture_loader.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace {

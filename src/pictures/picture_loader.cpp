@@ -1,4 +1,4 @@
-#include "app/picture_loader.h"
+#include "pictures/picture_loader.h"
 
 #include <QByteArrayView>
 #include <QFile>
