@@ -108,6 +108,15 @@ void ChildProcess::Kill(int signal) const {
     }
 }
 
+bool ChildProcess::HasEnded() const {
+    if (pid_ <= 0) {
+        return true;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+}
+
 ChildOutcome ChildProcess::Finish() {
     ChildOutcome outcome;
     if (readFd_ >= 0) {

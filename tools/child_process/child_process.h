@@ -35,6 +35,8 @@ class ChildProcess {
 
     pid_t Pid() const { return pid_; }
     void Kill(int signal) const;
+    // Whether the child has ended, without waiting for it.
+    bool HasEnded() const;
     // Reads the pipe until the child's end closes, then waits for the child.
     ChildOutcome Finish();
 
