@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "story/ascii_case.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
 #include "story_generator.h"
@@ -195,20 +196,11 @@ constexpr std::array<const char*, 13> kDialogKeys = {
     "music",       "video",          "prevmusicstop",
 };
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
 // The dialog number of a section "dialog<n>", or -1.
 std::int64_t DialogNumber(std::string_view section) {
     constexpr std::string_view kPrefix = "dialog";
-    if (section.size() <= kPrefix.size() || Lowered(section.substr(0, kPrefix.size())) != kPrefix) {
+    if (section.size() <= kPrefix.size() ||
+        LowerAscii(section.substr(0, kPrefix.size())) != kPrefix) {
         return -1;
     }
     std::int64_t number = 0;
@@ -279,7 +271,7 @@ Sample Verify(const std::string& path, const GeneratedStory& story) {
         if (number < 0 || number >= static_cast<std::int64_t>(found.size())) {
             continue;
         }
-        const std::string key = Lowered(entry.key);
+        const std::string key = LowerAscii(entry.key);
         for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
             auto& slot = found[static_cast<std::size_t>(number)][k];
             if (key == kDialogKeys[k] && !slot) {

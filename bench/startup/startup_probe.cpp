@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "app/player.h"
 #include "pictures/picture_loader.h"
 #include "platform/module_music_device.h"
@@ -74,9 +75,10 @@ int main(int argc, char** argv) {
     bool pictureShown = false;
     const int status = RunPlayer(argc, argv, [&pictureShown](TmainForm& form) {
         StartupMark("shown");
-        pictureShown = !form.gameScreen->Picture().isNull();
-        QuitAfterFirstPaint({form.outputText->viewport(), form.gameScreen},
-                            [&form] { return !form.outputText->document()->isEmpty(); });
+        pictureShown = !MainFormAccess(form).PictureView().Picture().isNull();
+        QuitAfterFirstPaint(
+            {MainFormAccess(form).TextPane().viewport(), &MainFormAccess(form).PictureView()},
+            [&form] { return !MainFormAccess(form).TextPane().document()->isEmpty(); });
     });
     StartupMark("ended");
     if (!pictureShown) {

@@ -1,6 +1,7 @@
 #include "commands/command_interpreter.h"
 
 #include "commands/save_game.h"
+#include "story/ascii_case.h"
 
 const char* const kHelpText =
     "\r\nList of available commands:\r\n"
@@ -15,19 +16,6 @@ const char* const kHelpText =
 const char* const kIncorrectCommandText =
     "\r\nIncorrect command. Type correct comand or help to find out a list of available "
     "commands.";
-
-namespace {
-
-std::string LowerAsciiLetters(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 CommandInterpreter::CommandInterpreter(Game& game, Screen& screen, Presenter& presenter,
                                        MusicChannel& music, InputLine& input,
@@ -45,7 +33,7 @@ void CommandInterpreter::KeyPress(char32_t key) {
     if (key != kEnterKey) {
         return;
     }
-    input_.SetText(LowerAsciiLetters(input_.Text()));
+    input_.SetText(LowerAscii(input_.Text()));
     Run(input_.Text());
     input_.SetText({});
 }
