@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "story/dialog.h"
+
+// The story as the reader can walk it: answer k of dialog d leads to its
+// direction when that is not 0 and lies inside the table, whatever its text.
+struct StoryGraph {
+    // Dialogs that some chain of answers reaches from dialog 0 (dialog 0
+    // included, when the table has it).
+    std::vector<bool> reachable;
+    // Reachable dialogs from which no ending (a dialog with no way on) can be
+    // reached: only `restart` leaves them.
+    std::vector<bool> trapped;
+    // Dialogs with no way on.
+    std::vector<bool> ending;
+};
+
+// The target of each of a dialog's four answers, or -1 where the answer leads
+// nowhere or outside the table.
+std::vector<std::int32_t> AnswerTargets(const TdialogClass& dialog, std::size_t tableLength);
+
+// Linear in dialogs plus answers.
+StoryGraph AnalyseStory(const DialogTable& dialogs);
