@@ -37,7 +37,9 @@ class IniDocument {
 
     // Loads the file at path, or starts empty when there is no file there (a
     // folder does not count). Raises "Unable to open file ..." when it exists
-    // but cannot be read. The path is kept as given for every store.
+    // but cannot be read, and with "File too large" when the file or its text
+    // would take 2 GiB or more, before reading or decoding it. The path is
+    // kept as given for every store.
     static IniDocument Open(std::string path);
 
     IniDocument(IniDocument&&) = default;
