@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
@@ -11,11 +13,17 @@
 #include "platform/module_music_device.h"
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    if (const std::optional<int> status =
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+        return *status;
+    }
     // SDL's libraries load with the first music.
     ModuleMusicDevice musicDevice;
     // Every size is in device pixels, whatever the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QuillmereApplication application(argc, argv);
+    // Qt sees only the program's name: its own options are not the player's.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QuillmereApplication application(qtArgc, argv);
 
     DesktopLauncher launcher;
     std::unique_ptr<TmainForm> mainForm;

@@ -3,9 +3,16 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 
 namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 MusicDevice* LoadDevice(const std::string& modulePath) {
     // The module stays loaded until the process ends, like the audio device.
@@ -20,6 +27,13 @@ MusicDevice* LoadDevice(const std::string& modulePath) {
 
 }  // namespace
 
+std::string MusicModulePath(const std::string& executableFolder) {
+    const std::string beside = executableFolder + '/' + kMusicModuleName;
+    const std::string installed =
+        executableFolder + '/' + QUILLMERE_MODULE_DIR_FROM_BIN + '/' + kMusicModuleName;
+    return !FileExists(beside) && FileExists(installed) ? installed : beside;
+}
+
 ModuleMusicDevice::ModuleMusicDevice(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
 ModuleMusicDevice::~ModuleMusicDevice() = default;
@@ -30,8 +44,8 @@ std::string ModuleMusicDevice::DefaultModulePath() {
     if (length <= 0) {
         return kMusicModuleName;
     }
-    std::string path(executable, static_cast<std::size_t>(length));
-    return path.substr(0, path.find_last_of('/') + 1) + kMusicModuleName;
+    const std::string path(executable, static_cast<std::size_t>(length));
+    return MusicModulePath(path.substr(0, path.find_last_of('/')));
 }
 
 MusicDevice* ModuleMusicDevice::Device() {
