@@ -34,6 +34,7 @@
 
 #include "app/error_box.h"
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
@@ -203,10 +204,11 @@ class Bench {
     void ShowWindow() {
         form_.show();
         presenter_.ShowDialog(0);
-        for (int tries = 0; tries < 200 && form_.gameScreen->ScaledPicture().isNull(); ++tries) {
+        for (int tries = 0;
+             tries < 200 && MainFormAccess(form_).PictureView().ScaledPicture().isNull(); ++tries) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        if (form_.gameScreen->ScaledPicture().isNull()) {
+        if (MainFormAccess(form_).PictureView().ScaledPicture().isNull()) {
             Fail("the picture pane never painted");
         }
     }
@@ -214,7 +216,7 @@ class Bench {
     void Round(FormatCase& format, std::size_t turn, bool decodeFirst, bool keep) {
         const std::int32_t dialog = format.dialogs[turn];
         const QString path = QStringLiteral("pictures/") + format.files[turn];
-        PicturePane& pane = *form_.gameScreen;
+        PicturePane& pane = MainFormAccess(form_).PictureView();
         const auto show = [&] {
             const Sample shown = Measure([&] { presenter_.ShowDialog(dialog); });
             if (game_.lastImage != format.files[turn] ||
@@ -265,21 +267,21 @@ class Bench {
         std::vector<Sample> show;
         std::vector<Sample> paint;
         for (int i = 0; i < kSmallSteps; ++i) {
-            const qint64 pictureKey = form_.gameScreen->Picture().cacheKey();
+            const qint64 pictureKey = MainFormAccess(form_).PictureView().Picture().cacheKey();
             show.push_back(Measure([&] { presenter_.ShowDialog(dialog); }));
             paint.push_back(Measure([&] { form_.repaint(); }));
-            if (form_.gameScreen->Picture().cacheKey() != pictureKey ||
-                form_.outputText->document()->isEmpty()) {
+            if (MainFormAccess(form_).PictureView().Picture().cacheKey() != pictureKey ||
+                MainFormAccess(form_).TextPane().document()->isEmpty()) {
                 Fail("a dialog without picture changed the picture or left no text");
             }
         }
         return {Median(show), Median(paint)};
     }
 
-    QSize PaneSize() const { return form_.gameScreen->size(); }
+    QSize PaneSize() const { return MainFormAccess(form_).PictureView().size(); }
 
     Sample UnchangedRepaint() {
-        PicturePane& pane = *form_.gameScreen;
+        PicturePane& pane = MainFormAccess(form_).PictureView();
         pane.repaint();
         const qint64 scaledKey = pane.ScaledPicture().cacheKey();
         const PaintCounter counter(pane);
@@ -297,8 +299,8 @@ class Bench {
     }
 
     Sample ResizeRepaint() {
-        PicturePane& pane = *form_.gameScreen;
-        QSplitter& splitter = *form_.Splitter1;
+        PicturePane& pane = MainFormAccess(form_).PictureView();
+        QSplitter& splitter = MainFormAccess(form_).Splitter();
         const QList<int> original = splitter.sizes();
         std::vector<Sample> times;
         for (int i = 0; i < kSmallSteps; ++i) {
@@ -319,8 +321,8 @@ class Bench {
     // The scaling that a paint does after a new picture or a new pane size,
     // with either filter, without the paint around it.
     std::array<Sample, 2> Scaling() const {
-        const QImage& picture = form_.gameScreen->Picture();
-        const QSize target = form_.gameScreen->PictureRect().size();
+        const QImage& picture = MainFormAccess(form_).PictureView().Picture();
+        const QSize target = MainFormAccess(form_).PictureView().PictureRect().size();
         std::array<std::vector<Sample>, 2> times;
         for (int i = 0; i < kSmallSteps; ++i) {
             for (std::size_t filter = 0; filter < 2; ++filter) {
