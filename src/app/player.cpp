@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
@@ -26,6 +28,10 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    if (const std::optional<int> status =
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+        return *status;
+    }
     // Everything below lives longer than whatever points at it: the window
     // goes first, then the application, then the error reporter.
     // SDL's libraries load with the first music.
@@ -47,7 +53,9 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
         std::fflush(nullptr);
         std::_Exit(0);
     });
-    QuillmereApplication application(argc, argv);
+    // Qt sees only the program's name: its own options are not the player's.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
 
     TmainForm mainForm(musicDevice, launcher, errors);

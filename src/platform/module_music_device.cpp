@@ -3,11 +3,18 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <climits>
 #include <cstdint>
 
 namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 MusicDevice* LoadDevice(const std::string& modulePath) {
     // The module stays loaded until the process ends, like the audio device.
@@ -33,6 +40,13 @@ void NoteMusicStarted() {
 
 }  // namespace
 
+std::string MusicModulePath(const std::string& executableFolder) {
+    const std::string beside = executableFolder + '/' + kMusicModuleName;
+    const std::string installed =
+        executableFolder + '/' + QUILLMERE_MODULE_DIR_FROM_BIN + '/' + kMusicModuleName;
+    return !FileExists(beside) && FileExists(installed) ? installed : beside;
+}
+
 ModuleMusicDevice::ModuleMusicDevice(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
 ModuleMusicDevice::~ModuleMusicDevice() = default;
@@ -43,8 +57,8 @@ std::string ModuleMusicDevice::DefaultModulePath() {
     if (length <= 0) {
         return kMusicModuleName;
     }
-    std::string path(executable, static_cast<std::size_t>(length));
-    return path.substr(0, path.find_last_of('/') + 1) + kMusicModuleName;
+    const std::string path(executable, static_cast<std::size_t>(length));
+    return MusicModulePath(path.substr(0, path.find_last_of('/')));
 }
 
 MusicDevice* ModuleMusicDevice::Device() {

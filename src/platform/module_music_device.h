@@ -10,8 +10,14 @@
 // The name of the factory that the music module exports.
 extern "C" MusicDevice* QuillmereCreateMusicDevice();
 
-// The file name of the music module, beside the player's executable.
+// The file name of the music module.
 inline constexpr const char* kMusicModuleName = "quillmere_music.so";
+
+// Where the music module of an executable in executableFolder lies: beside it
+// in the build tree, or in the installed tree's module folder relative to it
+// (../lib/quillmere from bin/). The first of the two that exists; the one
+// beside the executable when neither does.
+std::string MusicModulePath(const std::string& executableFolder);
 
 // A music device from the music module, loaded by the first call that needs
 // the device, so that a story starts without SDL's libraries and loads them
