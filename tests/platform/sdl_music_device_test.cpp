@@ -1,6 +1,7 @@
 #include "platform/sdl_music_device.h"
 #include "platform/module_music_device.h"
 
+#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -377,6 +378,40 @@ TEST(ModuleMusicDeviceTest, LoadsTheDeviceFromTheMusicModule) {
     missing.Resume();
     missing.Stop();
     missing.Close();
+}
+
+// The first Open returns before the audio device is open: a starter thread
+// opens it and then does, in order, what was asked meanwhile. Afterwards the
+// caller's thread drives the device itself.
+TEST(ModuleMusicDeviceTest, TheFirstMusicStartsInTheBackgroundInTheOrderAsked) {
+    const std::string testFolder = ModuleMusicDevice::DefaultModulePath().substr(
+        0, ModuleMusicDevice::DefaultModulePath().find_last_of('/') + 1);
+    TempFolder folder;
+    const std::string first = folder.Write("first.wav", SineWav(2.0)).string();
+    const std::string second = folder.Write("second.wav", SineWav(2.0)).string();
+
+    ModuleMusicDevice device(testFolder + "../" + kMusicModuleName);
+    device.Stop();
+    device.Close();
+    EXPECT_TRUE(device.Open(first));
+    device.Play();
+    device.Pause();
+    device.Stop();
+    device.Close();
+    EXPECT_TRUE(device.Open(second));
+    device.Play();
+    device.Pause();
+    ASSERT_TRUE(device.Loaded());  // waits for the starter
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    ASSERT_TRUE(ModuleMusicDevice::FirstMusicStarted().has_value());
+
+    device.Resume();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    device.Stop();
+    device.Close();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(device.Open(folder.Path().string() + "/none.wav"));
 }
 
 }  // namespace
