@@ -11,7 +11,6 @@
 #include "platform/module_music_device.h"
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
-    // SDL's libraries load with the first music.
     ModuleMusicDevice musicDevice;
     // Every size is in device pixels, whatever the screen's DPI.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -21,7 +20,7 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     std::unique_ptr<TmainForm> mainForm;
     ErrorReporter errors([&mainForm] {
         // Abort: the program's data goes first, then the window; the music
-        // ends with the process.
+        // ends with the process, whose exit status must be 0.
         if (mainForm) {
             mainForm->ReleaseData();
         }

@@ -5,16 +5,14 @@
 
 #include "presentation/music_device.h"
 
-// The name of the factory that the music module exports.
 extern "C" MusicDevice* QuillmereCreateMusicDevice();
 
 // The file name of the music module, beside the player's executable.
 inline constexpr const char* kMusicModuleName = "quillmere_music.so";
 
-// A music device from the music module, loaded by the first call that needs
-// the device, so that a story starts without SDL's libraries and loads them
-// only for its first music. A module that cannot be loaded leaves the music
-// silent.
+// A music device from the music module, loaded by the first call on the
+// device, so that the player starts without SDL's libraries. A module that
+// cannot be loaded leaves the music silent.
 class ModuleMusicDevice : public MusicDevice {
   public:
     explicit ModuleMusicDevice(std::string modulePath = DefaultModulePath());
