@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "median.h"
+
 namespace {
 
 struct Run {
@@ -138,15 +140,6 @@ std::optional<Run> RunChild(const std::string& program, const std::vector<std::s
     run.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
     run.marks = ParseMarks(text, spawnNs);
     return run;
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The median time of mark "to" after mark "from" ("" is the spawn, "exit"

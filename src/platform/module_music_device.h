@@ -10,7 +10,6 @@
 
 #include "presentation/music_device.h"
 
-// The name of the factory that the music module exports.
 extern "C" MusicDevice* QuillmereCreateMusicDevice();
 
 // The file name of the music module.

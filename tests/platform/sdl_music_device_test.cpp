@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "wav_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -38,29 +39,13 @@ void Wait(int milliseconds) {
 std::string SineWav(double seconds) {
     constexpr std::uint32_t kRate = 22050;
     const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::string wav;
-    auto put = [&wav](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            wav.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-        }
-    };
-    wav += "RIFF";
-    put(36 + frames * 2, 4);
-    wav += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    wav += "data";
-    put(frames * 2, 4);
+    std::vector<std::int16_t> samples;
+    samples.reserve(frames);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        double sample = 8000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate);
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(sample)), 2);
+        samples.push_back(
+            static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate)));
     }
-    return wav;
+    return MonoWav(samples, kRate);
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
