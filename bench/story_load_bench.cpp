@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "child_process/child_process.h"
+#include "median.h"
 #include "story/ascii_case.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
