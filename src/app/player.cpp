@@ -34,7 +34,6 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     }
     // Everything below lives longer than whatever points at it: the window
     // goes first, then the application, then the error reporter.
-    // SDL's libraries load with the first music.
     ModuleMusicDevice musicDevice;
     // Before the player's own settings: videos open with the environment
     // the player was started with.
@@ -46,7 +45,8 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     ErrorReporter errors([&abortTarget] {
         // Abort, usually from inside one of the window's own handlers: the
         // program's data goes, and the window is left to the end of the
-        // process, which follows at once and also ends the music.
+        // process, which follows at once with exit status 0, as required, and
+        // also ends the music.
         if (abortTarget != nullptr) {
             abortTarget->ReleaseData();
         }
