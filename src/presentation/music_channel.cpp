@@ -2,11 +2,14 @@
 
 #include "presentation/media_names.h"
 
+bool IsPlayableMusicName(const std::string& name) {
+    // A music name with a double quote is not played.
+    return !name.empty() && name.find('"') == std::string::npos && IsSafeMediaName(name);
+}
+
 void MusicChannel::PlayMusic(const std::string& name) {
     Stop();
-    // A name with a double quote could never be opened by the original
-    // platform's command strings; keep such stories silent here too.
-    if (name.empty() || name.find('"') != std::string::npos || !IsSafeMediaName(name)) {
+    if (!IsPlayableMusicName(name)) {
         return;
     }
     if (device_.Open(MediaPath("music", name))) {
