@@ -50,7 +50,8 @@ screenshot: setup build
 # Speed, measured against peers in one run: story loading against inih and a
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
-# against the dot program (package graphviz, for the bench only). Prints figures; never fails on a timing.
+# against the dot program (package graphviz, for the bench only). Prints
+# figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null

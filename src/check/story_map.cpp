@@ -142,6 +142,7 @@ Graph NewGraph(const char* name, const MapLayout& layout) {
     for (const auto& [attribute, value] : layout.graphAttributes) {
         Set(g, attribute, value);
     }
+    agattr(g, AGRAPH, Text("fontname"), Text("Liberation Sans"));
     agattr(g, AGNODE, Text("shape"), Text("box"));
     agattr(g, AGNODE, Text("fontname"), Text("Liberation Sans"));
     agattr(g, AGEDGE, Text("fontname"), Text("Liberation Sans"));
