@@ -164,6 +164,8 @@ void MapAgainstDot(const fs::path& root, std::int64_t dialogs, int rounds, doubl
 }  // namespace
 
 int main() {
+    // Each figure shows as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path root =
         fs::temp_directory_path() / ("quillmere-check-bench-" + std::to_string(getpid()));
     fs::create_directories(root);

@@ -290,9 +290,10 @@ void WriteComposed(const std::vector<SvgPart>& parts, const std::string& path) {
             y += rowHeight + kGap;
             rowHeight = 0;
         }
-        std::string svg = part.svg;
-        svg.insert(4, " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"");
-        body += svg;
+        // Each part keeps its own <svg> element, placed by x and y.
+        body.append(part.svg, 0, 4);
+        body += " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"";
+        body.append(part.svg, 4, std::string::npos);
         body += '\n';
         x += part.width + kGap;
         width = std::max(width, x - kGap);
