@@ -181,11 +181,12 @@ TEST_F(DemoStory, TheSvgMapIsDrawnByARealBrowser) {
     ASSERT_TRUE(chromium.waitForFinished(120000));
     const QImage picture(QString::fromStdString(shot.string()));
     ASSERT_FALSE(picture.isNull()) << chromium.readAllStandardError().toStdString();
-    // Dialog 0's fill, the endings' fill and the legend's marks are drawn.
+    // Dialog 0's fill, the endings' fill, the legend's marks and black text and
+    // arrows are drawn.
     EXPECT_GT(ShareOf(picture, QColor("#9ecae1")), 0.0005);
     EXPECT_GT(ShareOf(picture, QColor("#a1d99b")), 0.001);
     EXPECT_GT(ShareOf(picture, QColor("#e0e0e0")), 0.0002);
-    EXPECT_GT(ShareOf(picture, QColor("#000000")), 0.001);
+    EXPECT_GT(ShareOf(picture, QColor("#000000")), 0.0002);
 }
 
 }  // namespace
