@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const StoryCheck check = CheckStory(".", {});
     Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
     Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
-    const std::size_t lineEnds = static_cast<std::size_t>(
-        std::count(data, data + size, '\n') + std::count(data, data + size, '\r'));
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
+                                                          std::count(data, data + size, '\r'));
     for (const Finding& finding : check.findings) {
         Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
     }
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StoryCheck check = CheckStory(".", {});
     Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
     Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
-    const std::size_t lineEnds = static_cast<std::size_t>(
-        std::count(data, data + size, '\n') + std::count(data, data + size, '\r'));
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
+                                                          std::count(data, data + size, '\r'));
     for (const Finding& finding : check.findings) {
         Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
     }
