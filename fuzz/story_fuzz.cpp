@@ -1,6 +1,9 @@
-// Arbitrary bytes as the story file: loading must survive them, and a walk
-// that follows every direction the story gives must stay inside the table.
+// Arbitrary bytes as the story file: loading must survive them, a walk that
+// follows every direction the story gives must stay inside the table, and the
+// authors' checker must agree with the loader and place every finding on a
+// line of the file.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "check/story_check.h"
 #include "fuzz_folder.h"
 #include "story/story_loader.h"
 
@@ -35,6 +39,14 @@ const TdialogClass* Follow(const DialogTable& dialogs, std::int32_t direction) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(FuzzFolder());
+    const StoryCheck check = CheckStory(".", {});
+    Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
+    Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
+                                                          std::count(data, data + size, '\r'));
+    for (const Finding& finding : check.findings) {
+        Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
+    }
     return 0;
 }
 
@@ -55,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(next->id == direction, "a direction leads to its own dialog");
             }
         }
+    }
+    const StoryCheck check = CheckStory(".", {});
+    Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
+    Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
+                                                          std::count(data, data + size, '\r'));
+    for (const Finding& finding : check.findings) {
+        Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
     }
     return 0;
 }

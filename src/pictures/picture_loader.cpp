@@ -205,7 +205,23 @@ QString PictureExtension(const QString& name) {
     return name.mid(dot + 1);
 }
 
-QImage LoadPictureFile(const QString& name) {
+bool IsPictureExtension(const QString& extension) {
+    const QString lowered = extension.toLower();
+    for (const PictureFormat& format : registeredFormats) {
+        for (const char* known : format.extensions) {
+            if (known != nullptr && lowered == QLatin1String(known)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Every rule of the player's picture loading; without decoding, the format's
+// own header test stands in for the decode.
+QImage ReadPicture(const QString& name, bool decode) {
     QFile file(name);
     OpenForReading(file, name);
     const qint64 fileSize = file.size();
@@ -221,11 +237,29 @@ QImage LoadPictureFile(const QString& name) {
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
+    // The header test must come before the size is asked: some decoders
+    // leave the file elsewhere when they report it.
+    if (!decode && !reader.canRead()) {
+        throw std::runtime_error(DecodeFailure(reader, format, head, fileSize));
+    }
     RefuseOversized(DeclaredSize(reader, format, file, head));
+    if (!decode) {
+        return QImage();
+    }
     // One read gives the first image only: the first frame of an animation.
     QImage picture = reader.read();
     if (picture.isNull()) {
         throw std::runtime_error(DecodeFailure(reader, format, head, fileSize));
     }
     return picture;
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const QString& name) {
+    return ReadPicture(name, true);
+}
+
+void CheckPictureHeader(const QString& name) {
+    ReadPicture(name, false);
 }

@@ -15,3 +15,11 @@ QImage LoadPictureFile(const QString& name);
 // The text after the last dot of the file-name part; empty when there is none
 // or the dot starts the file name.
 QString PictureExtension(const QString& name);
+
+// Applies every rule of LoadPictureFile but reads only the picture's header:
+// raises the same errors, except those that only a full decode finds.
+void CheckPictureHeader(const QString& name);
+
+// Whether an extension (without its dot) names one of the ten formats, in any
+// letter case.
+bool IsPictureExtension(const QString& extension);

@@ -2,10 +2,14 @@
 
 #include "presentation/media_names.h"
 
+bool IsPlayableMusicName(const std::string& name) {
+    // A music name with a double quote is not played.
+    return !name.empty() && name.find('"') == std::string::npos && IsSafeMediaName(name);
+}
+
 void MusicChannel::PlayMusic(const std::string& name) {
     Stop();
-    // A music name with a double quote is not played.
-    if (name.empty() || name.find('"') != std::string::npos || !IsSafeMediaName(name)) {
+    if (!IsPlayableMusicName(name)) {
         return;
     }
     if (device_.Open(MediaPath("music", name))) {

@@ -4,6 +4,10 @@
 
 #include "presentation/music_device.h"
 
+// Whether the channel would play music/<name>: a non-empty safe media name
+// without a double quote.
+bool IsPlayableMusicName(const std::string& name);
+
 // The one background-music channel. Starting music replaces what plays; the
 // file plays once. Failures leave the channel silent and are not reported.
 class MusicChannel {

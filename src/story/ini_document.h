@@ -1,12 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "story/text_encoding.h"
 
@@ -31,6 +29,35 @@
 //   and the document is then rebuilt from the stored lines; while a StoreOnce
 //   scope holds the document, its writes store nothing until the scope
 //   commits, once.
+// One non-empty line of an INI file as the reader classifies it, with its
+// physical line number (1-based; CR LF, a lone CR and a lone LF each end a
+// line, counted in the decoded text, so a UTF-16 file counts its own lines).
+enum class IniLineKind {
+    Header,        // "[name]": starts a section
+    CommentBlock,  // a ";" line before any header: opens the leading comment block
+    Dropped,       // any other line before the first section: never kept
+    Comment,       // a ";" line inside a section
+    Key,           // a line with "=" and a key before it
+    Bare,          // a line without "=", or with nothing before the "="
+};
+
+struct IniLine {
+    std::size_t number = 0;
+    IniLineKind kind = IniLineKind::Bare;
+    std::string_view text;   // the trimmed line
+    std::string_view name;   // a section's name (Header and CommentBlock)
+    std::string_view key;    // Key: the trimmed key
+    std::string_view value;  // Key and Bare: the trimmed value as stored
+};
+
+// Sees each line while a document is read. The views point into the
+// document's text and stay valid until the document is written or closed.
+class IniLineObserver {
+  public:
+    virtual ~IniLineObserver() = default;
+    virtual void OnLine(const IniLine& line) = 0;
+};
+
 class IniDocument {
   public:
     class StoreOnce;
@@ -39,11 +66,13 @@ class IniDocument {
     // folder does not count). Raises "Unable to open file ..." when it exists
     // but cannot be read, and with "File too large" when the file or its text
     // would take 2 GiB or more, before reading or decoding it. The path is
-    // kept as given for every store.
-    static IniDocument Open(std::string path);
+    // kept as given for every store. An observer sees every line as the
+    // reader classifies it.
+    static IniDocument Open(std::string path, IniLineObserver* observer = nullptr);
 
-    IniDocument(IniDocument&&) = default;
-    IniDocument& operator=(IniDocument&&) = default;
+    ~IniDocument();
+    IniDocument(IniDocument&&) noexcept;
+    IniDocument& operator=(IniDocument&&) noexcept;
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
 
@@ -55,66 +84,25 @@ class IniDocument {
     bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Each write changes the document and stores the whole file. CR and LF in
-    // a name or value are stored as blanks, so a write never adds lines. A
-    // store that fails leaves the change in memory and the file as it was.
+    // a name or value are stored as blanks, so a write never adds lines.
     void WriteText(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void Flush();
     void Close();
 
-    TextEncoding Encoding() const { return encoding_; }
+    TextEncoding Encoding() const;
 
   private:
-    // Where a key or a value lies: a range of the file's text, or, with the
-    // top bit of at set, the whole of one written string. Sixteen bytes an
-    // entry keep a large story's index small.
-    struct TextRef {
-        std::uint32_t at = 0;
-        std::uint32_t size = 0;
-    };
-    struct IniEntry {
-        TextRef key;
-        TextRef value;
-    };
-    struct IniSection {
-        std::string_view name;
-        std::size_t firstEntry = 0;
-        std::size_t entryCount = 0;
-    };
-    struct FoldedHash {
-        std::size_t operator()(std::string_view name) const noexcept;
-    };
-    struct FoldedEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Index;
 
     explicit IniDocument(std::string path);
-    void Parse(std::string text);
-    void AddLine(std::string_view line);
-    std::size_t FindSection(std::string_view name) const;
-    std::size_t FindKey(std::size_t section, std::string_view key) const;
-    TextRef Keep(std::string_view text);
-    TextRef InText(std::string_view part) const;
-    std::string_view View(TextRef ref) const;
-    std::string BuildLines() const;
     void StoreUnlessHeld();
     void Store();
 
     std::string path_;
-    TextEncoding encoding_ = TextEncoding::Utf8;
+    std::unique_ptr<Index> index_;
     bool storesHeld_ = false;
     bool storeDue_ = false;
-    // Section names and the index point into text_ or written_, whose bytes
-    // stay in place when the document is moved.
-    std::unique_ptr<const std::string> text_;
-    std::deque<std::string> written_;
-    std::vector<IniSection> sections_;
-    std::vector<IniEntry> entries_;
-    std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> firstSection_;
-    mutable std::string lastFoundName_;
-    mutable std::size_t lastFound_ = kNone;
 };
 
 // Holds back the stores of a document's writes and Flush while it lives, so
@@ -133,3 +121,11 @@ class IniDocument::StoreOnce {
   private:
     IniDocument& document_;
 };
+
+// Whether two names match as the reader matches them: byte for byte with only
+// the ASCII letters folded.
+bool IniNamesMatch(std::string_view a, std::string_view b);
+
+// A value as reading gives it back: without one pair of enclosing double
+// quotes or apostrophes.
+std::string_view UnquotedIniValue(std::string_view value);

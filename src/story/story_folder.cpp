@@ -33,7 +33,8 @@ std::string FolderPart(const std::string& path) {
 std::string StoryFolderOf(const std::string& argument) {
     struct stat status {};
     if (argument.empty() || ::stat(argument.c_str(), &status) != 0) {
-        throw std::runtime_error(argument + ": " + std::strerror(argument.empty() ? ENOENT : errno));
+        throw std::runtime_error(argument + ": " +
+                                 std::strerror(argument.empty() ? ENOENT : errno));
     }
     if (S_ISDIR(status.st_mode)) {
         if (!IsRegularFile(argument + '/' + kStoryFileName)) {

@@ -32,13 +32,7 @@ TdialogClass ReadDialog(const IniDocument& story, const std::string& section, st
 
 }  // namespace
 
-std::optional<DialogTable> LoadStory(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    IniDocument story = IniDocument::Open(path);
-
+DialogTable ReadStory(const IniDocument& story) {
     // The story is the run of dialog sections from dialog0 up to the first
     // number that has none; dialogs after a gap are never read.
     std::size_t count = 0;
@@ -50,6 +44,16 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
     for (std::size_t j = 0; j < count; ++j) {
         dialogs.push_back(ReadDialog(story, DialogSection(j), static_cast<std::int32_t>(j)));
     }
+    return dialogs;
+}
+
+std::optional<DialogTable> LoadStory(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    IniDocument story = IniDocument::Open(path);
+    DialogTable dialogs = ReadStory(story);
     story.Close();
     return dialogs;
 }

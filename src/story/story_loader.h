@@ -5,6 +5,8 @@
 
 #include "story/dialog.h"
 
+class IniDocument;
+
 inline constexpr const char* kStoryFileName = "game.ini";
 inline constexpr const char* kStoryNotFound = "game.ini not found!";
 
@@ -12,3 +14,12 @@ inline constexpr const char* kStoryNotFound = "game.ini not found!";
 // story file (a folder does not count) gives no table; the caller shows
 // kStoryNotFound. A file that exists but cannot be read raises.
 std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
+
+// The dialog table an open story file gives, by the rules above.
+DialogTable ReadStory(const IniDocument& story);
+
+// The dialog keys in the order they are read.
+inline constexpr const char* kDialogKeys[] = {
+    "message",     "firstAnswer",    "firstDirection", "secondAnswer",    "secondDirection",
+    "thirdAnswer", "thirdDirection", "fourthAnswer",   "fourthDirection", "image",
+    "music",       "video",          "prevMusicStop"};

@@ -1,0 +1,183 @@
+// The authors' checker against the player's own work, alternating in one run,
+// each measurement in a fresh child process:
+//   check  CheckStory on a 100,000-dialog story that names no media, against
+//          LoadStory of the same file (goal: at most 1.5 times);
+//   map    the SVG story map of branching stories of 1,000 and 10,000 dialogs
+//          (goals: 3 s and 30 s), against the dot program's default layout of
+//          the same graph (its DOT text as quillmere-check writes it).
+// Prints figures; never fails on a timing.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "branching_story.h"
+#include "check/report.h"
+#include "check/story_check.h"
+#include "check/story_map.h"
+#include "story/story_loader.h"
+#include "story_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Wall seconds of work run in a child process, or nothing when it failed or
+// ran past the limit.
+std::optional<double> TimedInChild(const std::function<void()>& work, double limitSeconds) {
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::duration<double>(Clock::now() - start).count() > limitSeconds) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        usleep(2000);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::optional<double>(seconds)
+                                                         : std::nullopt;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The generated story with its media keys taken out.
+void WriteStoryWithoutMedia(std::int64_t dialogs, const fs::path& folder) {
+    const fs::path generated = folder / "generated.ini";
+    GenerateStory(dialogs, generated.string());
+    std::ifstream in(generated, std::ios::binary);
+    std::ofstream out(folder / kStoryFileName, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string key = line.substr(0, line.find('='));
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
+        if (key != "image" && key != "music" && key != "video") {
+            out << line << '\n';
+        }
+    }
+    fs::remove(generated);
+}
+
+void CheckAgainstLoad(const fs::path& root) {
+    const fs::path folder = root / "check";
+    fs::create_directories(folder);
+    constexpr std::int64_t kDialogs = 100000;
+    WriteStoryWithoutMedia(kDialogs, folder);
+    const std::string story = (folder / kStoryFileName).string();
+    std::vector<double> load, check;
+    for (int round = 0; round < 7; ++round) {
+        if (auto s = TimedInChild([&] { LoadStory(story); }, 120)) {
+            load.push_back(*s);
+        }
+        if (auto s = TimedInChild(
+                [&] {
+                    const StoryCheck result = CheckStory(folder.string(), {});
+                    std::ostringstream text;
+                    WriteTextReport(result.findings, "game.ini", text);
+                },
+                120)) {
+            check.push_back(*s);
+        }
+    }
+    if (load.empty() || check.empty()) {
+        std::printf("check: a run failed\n");
+        return;
+    }
+    std::printf("check, %lld dialogs without media (medians of %zu alternating runs)\n",
+                static_cast<long long>(kDialogs), load.size());
+    std::printf("  player's load  %7.0f ms\n", Median(load) * 1000);
+    std::printf("  check          %7.0f ms   %.2f x the load (goal: at most 1.5 x)\n",
+                Median(check) * 1000, Median(check) / Median(load));
+}
+
+void MapAgainstDot(const fs::path& root, std::int64_t dialogs, int rounds, double goalSeconds,
+                   double dotLimitSeconds) {
+    const fs::path folder = root / ("map" + std::to_string(dialogs));
+    fs::create_directories(folder);
+    WriteBranchingStory(dialogs, (folder / kStoryFileName).string());
+    const StoryCheck check = CheckStory(folder.string(), {});
+    const std::string dot = (folder / "map.dot").string();
+    WriteStoryMap(check, dot);
+    const std::string command =
+        "dot -Tsvg " + dot + " -o " + (folder / "dot.svg").string() + " 2>/dev/null";
+    std::vector<double> ours, peer;
+    bool peerTimedOut = false;
+    for (int round = 0; round < rounds; ++round) {
+        if (auto s = TimedInChild([&] { WriteStoryMap(check, (folder / "map.svg").string()); },
+                                  goalSeconds * 10)) {
+            ours.push_back(*s);
+        }
+        if (auto s = TimedInChild(
+                [&] {
+                    if (std::system(command.c_str()) != 0) {
+                        throw std::runtime_error("dot failed");
+                    }
+                },
+                dotLimitSeconds)) {
+            peer.push_back(*s);
+        } else {
+            peerTimedOut = true;
+        }
+    }
+    std::printf("map, %lld dialogs of one to three answers, 3%% back\n",
+                static_cast<long long>(dialogs));
+    if (ours.empty()) {
+        std::printf("  quillmere-check  failed or over %.0f s\n", goalSeconds * 10);
+    } else {
+        std::printf("  quillmere-check  %6.2f s   (goal: at most %.0f s)\n", Median(ours),
+                    goalSeconds);
+    }
+    if (peer.empty() || peerTimedOut) {
+        std::printf("  dot default      over %.0f s (stopped)\n", dotLimitSeconds);
+    } else {
+        std::printf("  dot default      %6.2f s\n", Median(peer));
+    }
+}
+
+}  // namespace
+
+int main() {
+    // Each figure shows as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const fs::path root =
+        fs::temp_directory_path() / ("quillmere-check-bench-" + std::to_string(getpid()));
+    fs::create_directories(root);
+    int status = 0;
+    try {
+        CheckAgainstLoad(root);
+        MapAgainstDot(root, 1000, 3, 3, 60);
+        MapAgainstDot(root, 10000, 1, 30, 120);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "check_bench: %s\n", error.what());
+        status = 1;
+    }
+    fs::remove_all(root);
+    return status;
+}

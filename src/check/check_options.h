@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/playthrough.h"
+
+enum class ReportFormat { Text, Json };
+
+struct CheckCommandLine {
+    ReportFormat format = ReportFormat::Text;
+    bool werror = false;
+    bool decode = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> mapFile;
+    // The story folder or its game.ini; empty: the working directory.
+    std::string story;
+    PlaythroughOptions play;
+};
+
+// Reads the arguments after the program name. Raises std::invalid_argument
+// with a one-line message for an unknown option, a missing value, a map file
+// that is neither .svg nor .dot, or more than one story.
+CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text for --help and for errors.
+std::string CheckUsage();

@@ -1,0 +1,105 @@
+// quillmere-check: the mistakes of a story, with the lines they stand on, its
+// map, and scripted playthroughs.
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "check/check_options.h"
+#include "check/playthrough.h"
+#include "check/report.h"
+#include "check/story_check.h"
+#include "check/story_map.h"
+#include "story/story_folder.h"
+#include "story/story_loader.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// game.ini as the user named it: the argument when it names the file, else
+// the folder's game.ini.
+std::string StoryFileAsNamed(const std::string& argument) {
+    if (argument.empty() || argument == ".") {
+        return kStoryFileName;
+    }
+    if (std::filesystem::path(argument).filename() == kStoryFileName) {
+        return argument;
+    }
+    return argument.back() == '/' ? argument + kStoryFileName : argument + "/" + kStoryFileName;
+}
+
+std::string Absolute(const std::string& path) {
+    return path == "-" ? path : std::filesystem::absolute(path).string();
+}
+
+int Play(const std::string& folder, PlaythroughOptions options) {
+    for (std::string& script : options.scripts) {
+        script = Absolute(script);
+    }
+    if (options.expectFile) {
+        options.expectFile = Absolute(*options.expectFile);
+    }
+    if (options.saveFile) {
+        options.saveFile = Absolute(*options.saveFile);
+    }
+    if (options.coverageFile) {
+        options.coverageFile = Absolute(*options.coverageFile);
+    }
+    return RunPlaythroughs(Absolute(folder), options, std::cout, std::cerr);
+}
+
+int Check(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
+    const std::string file = StoryFileAsNamed(line.story);
+    if (line.format == ReportFormat::Json) {
+        WriteJsonReport(check.findings, file, std::cout);
+    } else {
+        WriteTextReport(check.findings, file, std::cout);
+    }
+    std::cout.flush();
+    const FindingCounts counts = CountFindings(check.findings);
+    std::cerr << SummaryLine(counts) << '\n';
+    if (line.mapFile) {
+        WriteStoryMap(check, *line.mapFile);
+    }
+    return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckCommandLine line;
+    try {
+        line = ParseCheckCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "quillmere-check: " << error.what() << "\n\n" << CheckUsage();
+        return kUsageError;
+    }
+    if (line.help) {
+        std::cout << CheckUsage();
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "quillmere-check " << QUILLMERE_VERSION << '\n';
+        return 0;
+    }
+    // Qt finds its image plugins through the application object.
+    QCoreApplication application(argc, argv);
+    std::string folder;
+    try {
+        folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
+        if (!line.play.scripts.empty()) {
+            return Play(folder, line.play);
+        }
+        return Check(line, folder);
+    } catch (const std::exception& error) {
+        std::cerr << "quillmere-check: " << error.what() << '\n';
+        return kUsageError;
+    }
+}

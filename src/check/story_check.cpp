@@ -1,0 +1,245 @@
+#include "check/story_check.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+
+#include "check/media_check.h"
+#include "check/story_lines.h"
+#include "presentation/media_names.h"
+#include "story/ini_document.h"
+#include "story/ini_integer.h"
+#include "story/story_loader.h"
+#include "story/text_encoding.h"
+
+namespace {
+
+// Indexes into the dialog keys, in their reading order.
+enum Key : std::size_t {
+    kMessage = 0,
+    kImage = 9,
+    kMusic = 10,
+    kVideo = 11,
+    kPrevMusicStop = 12,
+};
+
+constexpr std::array<std::size_t, 4> kAnswerKeys = {1, 3, 5, 7};
+constexpr std::array<std::size_t, 4> kDirectionKeys = {2, 4, 6, 8};
+
+std::string Section(std::size_t number) {
+    return "dialog" + std::to_string(number);
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + Printable(text) + "\"";
+}
+
+// What a flag's word says, where it says something: yes, on, true or a
+// number other than 0 mean true; no, off, false and 0 mean false.
+std::optional<bool> FlagWordMeaning(const std::string& text) {
+    std::string word = text;
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    if (word == "true" || word == "yes" || word == "on") {
+        return true;
+    }
+    if (word == "false" || word == "no" || word == "off") {
+        return false;
+    }
+    if (const std::optional<std::int32_t> number = ConvertInteger(text)) {
+        return *number != 0;
+    }
+    return std::nullopt;
+}
+
+class DialogChecker {
+  public:
+    DialogChecker(const IniDocument& story, const DialogTable& dialogs, MediaCheck& media,
+                  Findings& findings)
+        : story_(story), dialogs_(dialogs), media_(media), findings_(findings) {}
+
+    void Check(const TdialogClass& dialog, const DialogLines& lines) {
+        const std::string section = Section(static_cast<std::size_t>(dialog.id));
+        const std::array<const std::string*, 4> answers = {
+            &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
+        const std::array<std::int32_t, 4> directions = {
+            dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
+            dialog.fourthDirection};
+        for (std::size_t a = 0; a < 4; ++a) {
+            CheckAnswer(section, lines, a, *answers[a], directions[a]);
+        }
+        CheckText(lines.keys[kMessage], kMessage, dialog.message);
+        for (std::size_t a = 0; a < 4; ++a) {
+            CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
+        }
+        CheckFlag(section, lines.keys[kPrevMusicStop], dialog.prevMusicStop);
+        if (!dialog.image.empty()) {
+            media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
+        }
+        if (!dialog.music.empty()) {
+            media_.CheckMusic(dialog.music, lines.keys[kMusic], findings_);
+        }
+        if (!dialog.video.empty()) {
+            media_.CheckVideo(dialog.video, lines.keys[kVideo], findings_);
+        }
+    }
+
+  private:
+    void Add(std::size_t line, Severity severity, const char* id, std::string message) {
+        findings_.push_back({line, severity, id, std::move(message)});
+    }
+
+    void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
+                     const std::string& answer, std::int32_t direction) {
+        const char* answerKey = kDialogKeys[kAnswerKeys[a]];
+        const char* directionKey = kDialogKeys[kDirectionKeys[a]];
+        const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
+        const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
+        if (directionLine != 0 && direction == 0) {
+            const std::string text = story_.ReadText(section, directionKey, {});
+            if (!ConvertInteger(text)) {
+                Add(directionLine, Severity::Error, "direction-not-number",
+                    std::string(directionKey) + " " + Quoted(text) +
+                        " is not a number, so it reads as 0 and the answer leads nowhere");
+                return;
+            }
+        }
+        const bool inside = direction > 0 && static_cast<std::size_t>(direction) < dialogs_.size();
+        if (direction != 0 && !inside) {
+            Add(directionLine, Severity::Error, "direction-outside",
+                std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
+                    ", which is not in the story");
+        } else if (inside && answer.empty()) {
+            Add(directionLine, Severity::Warning, "direction-without-answer",
+                std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
+                    ", but " + answerKey + " is empty, so the reader never sees this answer");
+        } else if (direction == 0 && !answer.empty()) {
+            Add(answerLine, Severity::Note, "answer-leads-nowhere",
+                std::string(answerKey) + " leads nowhere: " +
+                    (directionLine == 0 ? "there is no " + std::string(directionKey)
+                                        : std::string(directionKey) + " is 0"));
+        }
+    }
+
+    void CheckText(std::size_t line, std::size_t key, const std::string& text) {
+        if (line != 0 && !IsValidUtf8(text)) {
+            Add(line, Severity::Warning, "text-encoding",
+                std::string(kDialogKeys[key]) +
+                    " holds bytes that are not UTF-8; they show as \"?\"");
+        }
+    }
+
+    void CheckFlag(const std::string& section, std::size_t line, bool reading) {
+        if (line == 0) {
+            return;
+        }
+        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop], {});
+        const std::optional<bool> meaning = FlagWordMeaning(text);
+        if (meaning && *meaning != reading) {
+            Add(line, Severity::Warning, "flag-value",
+                "prevMusicStop " + Quoted(text) + " reads as " + (reading ? "1" : "0") +
+                    ": only a value beginning with 1 stops the music");
+        }
+    }
+
+    const IniDocument& story_;
+    const DialogTable& dialogs_;
+    MediaCheck& media_;
+    Findings& findings_;
+};
+
+void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
+    for (const auto& [number, dialog] : lines.Dialogs()) {
+        const auto at = static_cast<std::size_t>(number);
+        if (dialog.header == 0 || at < count) {
+            continue;
+        }
+        std::string message =
+            at == count
+                ? "[dialog" + std::to_string(at) + "] holds no keys, so the story ends before it"
+                : "[dialog" + std::to_string(at) + "] is never read: dialog " +
+                      std::to_string(count) + " is missing, and the story ends there";
+        findings.push_back({dialog.header, Severity::Warning, "unread-after-gap", message});
+    }
+}
+
+void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& findings) {
+    for (std::size_t at = 0; at < graph.reachable.size(); ++at) {
+        const DialogLines* dialog = lines.Dialog(static_cast<std::int32_t>(at));
+        const std::size_t line = dialog == nullptr ? 0 : dialog->header;
+        if (!graph.reachable[at]) {
+            findings.push_back({line, Severity::Warning, "unreachable",
+                                "dialog " + std::to_string(at) +
+                                    " is never reached: no chain of answers leads to it from "
+                                    "dialog 0"});
+        } else if (graph.trapped[at]) {
+            findings.push_back({line, Severity::Warning, "trapped",
+                                "dialog " + std::to_string(at) +
+                                    " never reaches an ending: from here only restart leaves"});
+        }
+    }
+}
+
+void MarkDialogsWithErrors(StoryCheck& check, const StoryLines& lines) {
+    // Section starts in line order, to find which section a line stands in.
+    std::vector<std::pair<std::size_t, std::int32_t>> starts;
+    for (const auto& [number, dialog] : lines.Dialogs()) {
+        if (dialog.header != 0) {
+            starts.emplace_back(dialog.header, number);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    check.hasError.assign(check.dialogs.size(), false);
+    for (const Finding& finding : check.findings) {
+        if (finding.severity != Severity::Error) {
+            continue;
+        }
+        const auto after =
+            std::upper_bound(starts.begin(), starts.end(), std::make_pair(finding.line, INT32_MAX));
+        if (after == starts.begin()) {
+            continue;
+        }
+        const auto number = static_cast<std::size_t>(std::prev(after)->second);
+        if (number < check.hasError.size()) {
+            check.hasError[number] = true;
+        }
+    }
+}
+
+}  // namespace
+
+StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& options) {
+    const std::string path = MediaPath(storyFolder, kStoryFileName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw std::runtime_error(path + ": no story file");
+    }
+    StoryLines lines;
+    IniDocument story = IniDocument::Open(path, &lines);
+    StoryCheck check;
+    check.dialogs = ReadStory(story);
+    check.findings = std::move(lines.LineFindings());
+    Findings& findings = check.findings;
+
+    const std::size_t count = check.dialogs.size();
+    if (count == 0) {
+        const DialogLines* first = lines.Dialog(0);
+        findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
+                            "there is no [dialog0] with keys: the story is empty"});
+    }
+    CheckSectionsAfterTheEnd(lines, count, findings);
+
+    MediaCheck media(storyFolder, options.decode);
+    DialogChecker dialogChecker(story, check.dialogs, media, findings);
+    for (const TdialogClass& dialog : check.dialogs) {
+        dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
+    }
+    check.graph = AnalyseStory(check.dialogs);
+    CheckPaths(check.graph, lines, findings);
+    story.Close();
+
+    SortFindings(findings);
+    MarkDialogsWithErrors(check, lines);
+    return check;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/finding.h"
+#include "check/story_graph.h"
+#include "story/dialog.h"
+
+struct CheckOptions {
+    // Decode every picture fully instead of reading its header.
+    bool decode = false;
+};
+
+struct StoryCheck {
+    // The dialog table exactly as the player loads it.
+    DialogTable dialogs;
+    StoryGraph graph;
+    // Sorted by line.
+    Findings findings;
+    // Per dialog: whether an error stands in its section.
+    std::vector<bool> hasError;
+};
+
+// Checks the story file game.ini of storyFolder and the media it names, on
+// the player's own reader, loader and media rules. Raises std::runtime_error
+// when the story file is missing or cannot be read at all.
+StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& options);

@@ -1,0 +1,192 @@
+// The built quillmere-check as a user runs it: exit statuses, the text and
+// JSON forms, the demo, and the map in a real browser.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+struct CheckRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CheckRun RunCheck(const QStringList& arguments, const std::filesystem::path& workIn = ".") {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(workIn.string()));
+    process.start(CHECK_PROGRAM, arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+class DemoStory : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(QProcess::execute(DEMO_MEDIA_PROGRAM, {DEMO_FOLDER}), 0);
+    }
+};
+
+const char kBroken[] =
+    "[dialog0]\nmessage=start\nfirstAnswer=1. on\nfirstDirection=17\n"
+    "secondAnswer=2. on\nsecondDirecton=1\n[dialog1]\nmessage=end\n";
+
+TEST_F(DemoStory, TheDemoHasNoErrorsAndNoWarnings) {
+    const CheckRun run = RunCheck({"--werror", DEMO_FOLDER});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "0 errors, 0 warnings\n");
+    EXPECT_EQ(run.out.find(": error: "), std::string::npos);
+    EXPECT_EQ(run.out.find(": warning: "), std::string::npos);
+}
+
+TEST(CheckProgramTest, ExitStatusSaysWhetherThereAreErrors) {
+    TempFolder folder;
+    folder.Write("game.ini", kBroken);
+    const CheckRun broken = RunCheck({}, folder.Path());
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out,
+              "game.ini:4: error: firstDirection leads to dialog 17, which is not in the story "
+              "[direction-outside]\n"
+              "game.ini:5: note: secondAnswer leads nowhere: there is no secondDirection "
+              "[answer-leads-nowhere]\n"
+              "game.ini:6: warning: secondDirecton is not a dialog key and is never read; did "
+              "you mean secondDirection? [unknown-key]\n"
+              "game.ini:7: warning: dialog 1 is never reached: no chain of answers leads to it "
+              "from dialog 0 [unreachable]\n");
+    EXPECT_EQ(broken.err, "1 error, 2 warnings\n");
+
+    folder.Write("game.ini", "[dialog0]\nmessage=a\nmesage=b\n");
+    EXPECT_EQ(RunCheck({"game.ini"}, folder.Path()).status, 0);
+    const CheckRun strict = RunCheck({"--werror", "game.ini"}, folder.Path());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out.rfind("game.ini:3: warning: mesage ", 0), 0U) << strict.out;
+}
+
+TEST(CheckProgramTest, FileIsNamedAsTheUserNamedTheStory) {
+    TempFolder folder;
+    folder.Write("tale/game.ini", "[dialog0]\nmessage=a\nfirstDirection=x\n");
+    EXPECT_EQ(RunCheck({"tale"}, folder.Path()).out.rfind("tale/game.ini:3: error: ", 0), 0U);
+    EXPECT_EQ(RunCheck({"tale/game.ini"}, folder.Path()).out.rfind("tale/game.ini:3: ", 0), 0U);
+}
+
+TEST(CheckProgramTest, AStoryThatCannotBeReadGivesStatus2) {
+    TempFolder folder;
+    EXPECT_EQ(RunCheck({}, folder.Path()).status, 2);
+    EXPECT_EQ(RunCheck({"missing"}, folder.Path()).status, 2);
+    folder.Write("notes.txt", "x");
+    EXPECT_EQ(RunCheck({"notes.txt"}, folder.Path()).status, 2);
+    EXPECT_EQ(RunCheck({"--frobnicate"}, folder.Path()).status, 2);
+    EXPECT_EQ(RunCheck({"--map", "story.png"}, folder.Path()).status, 2);
+    EXPECT_EQ(RunCheck({"a", "b"}, folder.Path()).status, 2);
+}
+
+TEST(CheckProgramTest, HelpAndVersionExitWith0) {
+    const CheckRun help = RunCheck({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: quillmere-check [OPTIONS] [STORY]\n", 0), 0U);
+    const CheckRun version = RunCheck({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("quillmere-check ", 0), 0U);
+}
+
+TEST(CheckProgramTest, JsonHoldsTheSameFindingsAsTheText) {
+    TempFolder folder;
+    folder.Write("game.ini", kBroken);
+    const CheckRun text = RunCheck({}, folder.Path());
+    const CheckRun json = RunCheck({"--format=json"}, folder.Path());
+    EXPECT_EQ(json.status, text.status);
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    ASSERT_TRUE(document.isArray());
+    std::string rebuilt;
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject finding = value.toObject();
+        ASSERT_EQ(finding.size(), 5);
+        rebuilt += finding["file"].toString().toStdString() + ":" +
+                   std::to_string(finding["line"].toInt()) + ": " +
+                   finding["severity"].toString().toStdString() + ": " +
+                   finding["message"].toString().toStdString() + " [" +
+                   finding["id"].toString().toStdString() + "]\n";
+    }
+    EXPECT_EQ(rebuilt, text.out);
+}
+
+TEST(CheckProgramTest, AnEmptyReportIsAnEmptyJsonArray) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=a\n");
+    const CheckRun json = RunCheck({"--format", "json"}, folder.Path());
+    EXPECT_EQ(json.status, 0);
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array().isEmpty());
+}
+
+TEST_F(DemoStory, TheDotMapHoldsEveryDialogAndAnswer) {
+    TempFolder folder;
+    const std::string map = (folder.Path() / "demo.dot").string();
+    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map), DEMO_FOLDER}).status, 0);
+    const std::string dot = folder.Read("demo.dot");
+    EXPECT_NE(dot.find("digraph story"), std::string::npos);
+    EXPECT_NE(dot.find("0 -> 1\t[key=0.1"), std::string::npos) << dot.substr(0, 2000);
+    EXPECT_NE(dot.find("cluster_legend"), std::string::npos);
+}
+
+// The share of the screenshot's pixels that are near a colour.
+double ShareOf(const QImage& shot, QColor colour) {
+    std::int64_t near = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <
+                12) {
+                ++near;
+            }
+        }
+    }
+    return static_cast<double>(near) / (static_cast<double>(shot.width()) * shot.height());
+}
+
+TEST_F(DemoStory, TheSvgMapIsDrawnByARealBrowser) {
+    TempFolder folder;
+    const std::filesystem::path map = folder.Path() / "demo.svg";
+    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map.string()), DEMO_FOLDER}).status, 0);
+    // A page that scales the whole map into the window.
+    folder.Write("page.html",
+                 "<!DOCTYPE html><html><body style=\"margin:0;background:#fff\">"
+                 "<img src=\"demo.svg\" style=\"width:100vw;height:100vh;object-fit:contain\">"
+                 "</body></html>");
+    const std::filesystem::path shot = folder.Path() / "shot.png";
+    QProcess chromium;
+    chromium.start(
+        "chromium",
+        {"--headless", "--no-sandbox", "--disable-gpu", "--window-size=1200,900",
+         "--user-data-dir=" + QString::fromStdString((folder.Path() / "profile").string()),
+         "--screenshot=" + QString::fromStdString(shot.string()),
+         "file://" + QString::fromStdString((folder.Path() / "page.html").string())});
+    ASSERT_TRUE(chromium.waitForFinished(120000));
+    const QImage picture(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(picture.isNull()) << chromium.readAllStandardError().toStdString();
+    // Dialog 0's fill, the endings' fill, the legend's marks and black text and
+    // arrows are drawn.
+    EXPECT_GT(ShareOf(picture, QColor("#9ecae1")), 0.0005);
+    EXPECT_GT(ShareOf(picture, QColor("#a1d99b")), 0.001);
+    EXPECT_GT(ShareOf(picture, QColor("#e0e0e0")), 0.0002);
+    EXPECT_GT(ShareOf(picture, QColor("#000000")), 0.0002);
+}
+
+}  // namespace
