@@ -9,7 +9,8 @@
 
 namespace {
 
-MusicDevice* LoadDevice(const std::string& modulePath) {
+MusicDevice* LoadDevice(const std::string& modulePath,
+                        decltype(&QuillmereEndMusicThread)& endThread) {
     // The module stays loaded until the process ends, like the audio device.
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -17,6 +18,8 @@ MusicDevice* LoadDevice(const std::string& modulePath) {
     }
     auto* create = reinterpret_cast<decltype(&QuillmereCreateMusicDevice)>(
         dlsym(module, "QuillmereCreateMusicDevice"));
+    endThread = reinterpret_cast<decltype(&QuillmereEndMusicThread)>(
+        dlsym(module, "QuillmereEndMusicThread"));
     return create == nullptr ? nullptr : create();
 }
 
@@ -52,7 +55,7 @@ std::string ModuleMusicDevice::DefaultModulePath() {
 MusicDevice* ModuleMusicDevice::Device() {
     if (!tried_) {
         tried_ = true;
-        device_.reset(LoadDevice(modulePath_));
+        device_.reset(LoadDevice(modulePath_, endThread_));
     }
     return device_.get();
 }
@@ -78,13 +81,16 @@ void ModuleMusicDevice::StartUp(std::string path) {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (waiting_.empty()) {
                 starting_ = false;
-                return;
+                break;
             }
             requests.swap(waiting_);
         }
         for (const Request& request : requests) {
             Run(request.step, request.path);
         }
+    }
+    if (endThread_ != nullptr) {
+        endThread_();
     }
 }
 

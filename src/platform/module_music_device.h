@@ -12,6 +12,9 @@
 
 // The name of the factory that the music module exports.
 extern "C" MusicDevice* QuillmereCreateMusicDevice();
+// Frees what the module keeps for the calling thread; called by a thread
+// that used the device before it ends.
+extern "C" void QuillmereEndMusicThread();
 
 // The file name of the music module, beside the player's executable.
 inline constexpr const char* kMusicModuleName = "quillmere_music.so";
@@ -67,6 +70,7 @@ class ModuleMusicDevice : public MusicDevice {
 
     std::string modulePath_;
     std::unique_ptr<MusicDevice> device_;
+    decltype(&QuillmereEndMusicThread) endThread_ = nullptr;
     bool tried_ = false;
     bool opened_ = false;
     bool asked_ = false;  // the first Open has come; only the caller's thread
