@@ -16,7 +16,8 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-MusicDevice* LoadDevice(const std::string& modulePath) {
+MusicDevice* LoadDevice(const std::string& modulePath,
+                        decltype(&QuillmereEndMusicThread)& endThread) {
     // The module stays loaded until the process ends, like the audio device.
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -24,6 +25,8 @@ MusicDevice* LoadDevice(const std::string& modulePath) {
     }
     auto* create = reinterpret_cast<decltype(&QuillmereCreateMusicDevice)>(
         dlsym(module, "QuillmereCreateMusicDevice"));
+    endThread = reinterpret_cast<decltype(&QuillmereEndMusicThread)>(
+        dlsym(module, "QuillmereEndMusicThread"));
     return create == nullptr ? nullptr : create();
 }
 
@@ -66,7 +69,7 @@ std::string ModuleMusicDevice::DefaultModulePath() {
 MusicDevice* ModuleMusicDevice::Device() {
     if (!tried_) {
         tried_ = true;
-        device_.reset(LoadDevice(modulePath_));
+        device_.reset(LoadDevice(modulePath_, endThread_));
     }
     return device_.get();
 }
@@ -92,13 +95,16 @@ void ModuleMusicDevice::StartUp(std::string path) {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (waiting_.empty()) {
                 starting_ = false;
-                return;
+                break;
             }
             requests.swap(waiting_);
         }
         for (const Request& request : requests) {
             Run(request.step, request.path);
         }
+    }
+    if (endThread_ != nullptr) {
+        endThread_();
     }
 }
 

@@ -11,6 +11,9 @@
 #include "presentation/music_device.h"
 
 extern "C" MusicDevice* QuillmereCreateMusicDevice();
+// Frees what the module keeps for the calling thread; called by a thread
+// that used the device before it ends.
+extern "C" void QuillmereEndMusicThread();
 
 // The file name of the music module.
 inline constexpr const char* kMusicModuleName = "quillmere_music.so";
@@ -72,6 +75,7 @@ class ModuleMusicDevice : public MusicDevice {
 
     std::string modulePath_;
     std::unique_ptr<MusicDevice> device_;
+    decltype(&QuillmereEndMusicThread) endThread_ = nullptr;
     bool tried_ = false;
     bool opened_ = false;
     bool asked_ = false;  // the first Open has come; only the caller's thread
