@@ -21,6 +21,7 @@
 
 #include "check/playthrough.h"
 #include "check/story_graph.h"
+#include "median.h"
 #include "pictures/picture_loader.h"
 #include "story/story_loader.h"
 
@@ -65,11 +66,6 @@ std::string LongScript(const DialogTable& dialogs) {
         }
     }
     return script;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double SecondsSince(Clock::time_point start) {
