@@ -63,12 +63,13 @@ RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench
+		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
 	@$(RELEASE)/present_bench
 	@$(RELEASE)/check_bench
+	@$(RELEASE)/playthrough_bench $(DEMO)
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

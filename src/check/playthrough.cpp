@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "check/play/playthrough_session.h"
@@ -68,17 +69,23 @@ class WorkingDirectory {
     fs::path previous_;
 };
 
-// A folder of its own under the system's temporary folder for the save file,
-// so that the story's own save.ini is never read or written.
+// A temporary folder of its own for the save file, so that the story's own
+// save.ini is never read or written. It is in memory where the system offers
+// that: every save syncs its file and folder to the disk, which a save thrown
+// away at the end has no need of.
 class SaveFolder {
   public:
     SaveFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quillmere-play-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder: " +
-                                     std::string(std::strerror(errno)));
+        std::error_code error;
+        for (const fs::path& parent : {fs::path("/dev/shm"), fs::temp_directory_path(error)}) {
+            std::string pattern = (parent / "quillmere-play-XXXXXX").string();
+            if (!parent.empty() && ::mkdtemp(pattern.data()) != nullptr) {
+                path_ = pattern;
+                return;
+            }
         }
-        path_ = pattern;
+        throw std::runtime_error("cannot create a temporary folder: " +
+                                 std::string(std::strerror(errno)));
     }
     ~SaveFolder() {
         std::error_code ignored;
@@ -132,7 +139,9 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
 
         const auto application = ApplicationForPictures();
         SaveFolder saveFolder;
-        std::string transcript;
+        // The transcript goes out as it is made, unless it is to be compared.
+        std::ostringstream kept;
+        std::ostream& transcript = expected ? kept : out;
         std::string coverage;
         {
             WorkingDirectory inStory(storyFolder);
@@ -156,11 +165,10 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
             }
         }
         if (!expected) {
-            out << transcript;
             return kSame;
         }
         const std::string diff =
-            UnifiedDiff(*expected, transcript, *options.expectFile, "transcript");
+            UnifiedDiff(*expected, kept.str(), *options.expectFile, "transcript");
         out << diff;
         return diff.empty() ? kSame : kDiffers;
     } catch (const std::exception& error) {

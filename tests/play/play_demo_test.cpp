@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,7 @@ std::vector<std::string> DemoScripts() {
 }
 
 // Each of the demo's scripts against its golden transcript, the whole text
-// pane after every command. QUILLMERE_UPDATE_GOLDEN=1 writes the golden
+// pane after every command, and its golden coverage. QUILLMERE_UPDATE_GOLDEN=1 writes the golden
 // files anew; read the difference before committing it.
 class DemoScriptTest : public testing::TestWithParam<std::string> {
   protected:
@@ -46,12 +47,17 @@ std::unique_ptr<TempFolder> DemoScriptTest::demo;
 TEST_P(DemoScriptTest, TranscriptIsTheGoldenOne) {
     const fs::path script = kScripts / (GetParam() + ".txt");
     const fs::path golden = kGolden / (GetParam() + ".transcript");
-    const PlayResult played = Play(demo->Path(), ScriptOptions(script));
+    const fs::path goldenCoverage = kGolden / (GetParam() + ".coverage");
+    PlaythroughOptions options = ScriptOptions(script);
+    options.coverage = true;
+    const PlayResult played = Play(demo->Path(), options);
     ASSERT_EQ(played.status, 0) << played.err;
     if (std::getenv("QUILLMERE_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(golden, std::ios::binary) << played.out;
+        std::ofstream(goldenCoverage, std::ios::binary) << played.err;
     }
     EXPECT_EQ(played.out, FileBytes(golden));
+    EXPECT_EQ(played.err, FileBytes(goldenCoverage));
 
     PlaythroughOptions expecting = ScriptOptions(script);
     expecting.expectFile = golden.string();
@@ -62,7 +68,11 @@ TEST_P(DemoScriptTest, TranscriptIsTheGoldenOne) {
 
 INSTANTIATE_TEST_SUITE_P(DemoScripts, DemoScriptTest, testing::ValuesIn(DemoScripts()),
                          [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](unsigned char c) { return !std::isalnum(c); }, '_');
+                             return name;
                          });
 
 }  // namespace

@@ -5,9 +5,10 @@
 
 namespace {
 
-// A missing picture, a broken picture and an answer that leads out of the
-// table, met on the way: the first and the last are lines in the text pane,
-// the broken picture is what the window shows in an error box. After it the
+// A missing picture, a broken picture, an answer that leads out of the table
+// and a video that is none, met on the way: the missing picture and the
+// answer are lines in the text pane, the others what the window shows in an
+// error box. After it the
 // script goes on as after OK, and the input line keeps the command's text, as
 // the window's does.
 TEST(PlaythroughErrorsTest, MissingAndBrokenPicturesAndAnAnswerOutOfTheTable) {
@@ -24,13 +25,16 @@ TEST(PlaythroughErrorsTest, MissingAndBrokenPicturesAndAnAnswerOutOfTheTable) {
                 "image = attic.png\n"
                 "[dialog2]\n"
                 "message = The garden.\n"
+                "firstAnswer = 1. The gate\nfirstDirection = 3\n"
                 "image = garden.png\n"
                 "music = birds.wav\n"
+                "[dialog3]\n"
+                "message = The lane.\n"
                 "video = gate.mp4\n");
     story.Write("pictures/attic.png", "not a picture at all");
     story.Write("pictures/garden.png", View(EncodedPicture(SolidPicture(8, 8, Qt::green), "png")));
     story.Write("video/gate.mp4", "film");
-    story.Write("script.txt", "2\n1\nrestart\n1\n3\n3\n");
+    story.Write("script.txt", "2\n1\nrestart\n1\n3\n3\n1\n");
 
     const PlayResult played = Play(story.Path(), ScriptOptions(story.Path() / "script.txt"));
 
@@ -56,9 +60,10 @@ TEST(PlaythroughErrorsTest, MissingAndBrokenPicturesAndAnAnswerOutOfTheTable) {
               "commands.\n"
               "> 3\n"
               "\nFile birds.wav not found!\n"
-              "The garden.\n\n\n\n\n\n"
-              "[video gate.mp4]\n"
-              "[picture garden.png]\n");
+              "The garden.\n\n1. The gate\n\n\n\n"
+              "[picture garden.png]\n"
+              "> 1\n"
+              "[error Not a video file: gate.mp4]\n");
 }
 
 }  // namespace

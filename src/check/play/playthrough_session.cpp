@@ -75,7 +75,7 @@ PlaythroughSession::PlaythroughSession(const DialogTable& dialogs, std::string s
       startSave_(std::move(startSave)),
       coverage_(dialogs) {}
 
-void PlaythroughSession::Play(const Script& script, std::string& transcript, std::ostream& err) {
+void PlaythroughSession::Play(const Script& script, std::ostream& transcript, std::ostream& err) {
     WriteStartSave(saveFile_, startSave_);
 
     EventLog events;
@@ -99,11 +99,7 @@ void PlaythroughSession::Play(const Script& script, std::string& transcript, std
         }
     };
     const auto report = [&](const std::string& typed) {
-        transcript += "> ";
-        transcript += typed;
-        transcript += '\n';
-        transcript += screen.Pane();
-        transcript += events.Take();
+        transcript << "> " << typed << '\n' << screen.Pane() << events.Take();
     };
 
     try {

@@ -23,7 +23,7 @@ class PlaythroughSession {
     // "> ", each followed by the text pane as it then stands and the events
     // the command caused. Lines after an exit are not run; a warning on err
     // says how many.
-    void Play(const Script& script, std::string& transcript, std::ostream& err);
+    void Play(const Script& script, std::ostream& transcript, std::ostream& err);
 
     const Coverage& Covered() const { return coverage_; }
 

@@ -19,16 +19,21 @@ std::string ShownText(std::string_view utf8) {
 }
 
 void AppendShownEntry(std::string& pane, std::string_view entry) {
-    const std::string shown = ShownText(entry);
-    pane.reserve(pane.size() + shown.size() + 1);
-    for (std::size_t k = 0; k < shown.size(); ++k) {
-        if (shown[k] == '\r') {
+    pane.reserve(pane.size() + entry.size() + 1);
+    for (std::size_t pos = 0; pos < entry.size();) {
+        const char c = entry[pos];
+        if (c == '\r') {
             pane += '\n';
-            if (k + 1 < shown.size() && shown[k + 1] == '\n') {
-                ++k;
-            }
+            pos += pos + 1 < entry.size() && entry[pos + 1] == '\n' ? 2 : 1;
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            pane += c;
+            ++pos;
+        } else if (const std::size_t length = Utf8SequenceLength(entry, pos); length == 0) {
+            pane += '?';
+            ++pos;
         } else {
-            pane += shown[k];
+            pane.append(entry.substr(pos, length));
+            pos += length;
         }
     }
     pane += '\n';

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/video_type.h"
+
 namespace {
 
 // The name below folder/ that path ends in, or the whole path.
@@ -52,6 +54,10 @@ void TranscriptMusicDevice::Stop() {
         state_ = State::Silent;
         events_.MusicStopped();
     }
+}
+
+bool TranscriptLauncher::IsVideo(const std::string& absolutePath) {
+    return IsVideoFile(absolutePath);
 }
 
 void TranscriptLauncher::OpenAndWait(const std::string& absolutePath) {

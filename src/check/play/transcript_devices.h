@@ -27,10 +27,12 @@ class TranscriptMusicDevice : public MusicDevice {
 };
 
 // Opens no video: writes its name, below the working directory's video
-// folder, into the event log.
+// folder, into the event log. What counts as a video is the desktop
+// launcher's own test.
 class TranscriptLauncher : public Launcher {
   public:
     explicit TranscriptLauncher(EventLog& events) : events_(events) {}
+    bool IsVideo(const std::string& absolutePath) override;
     void OpenAndWait(const std::string& absolutePath) override;
 
   private:
