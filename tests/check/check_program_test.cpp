@@ -34,19 +34,33 @@ CheckRun RunCheck(const QStringList& arguments, const std::filesystem::path& wor
             process.readAllStandardError().toStdString()};
 }
 
-class DemoStory : public testing::Test {
+// A copy of the demo story with its generated media, made once for the
+// suite, so that no test writes into the source tree.
+class CheckedDemo : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(QProcess::execute(DEMO_MEDIA_PROGRAM, {DEMO_FOLDER}), 0);
+        copy = new TempFolder;
+        std::filesystem::copy_file(std::filesystem::path(DEMO_FOLDER) / "game.ini",
+                                   copy->Path() / "game.ini");
+        ASSERT_EQ(QProcess::execute(DEMO_MEDIA_PROGRAM, {Folder()}), 0);
     }
+    static void TearDownTestSuite() {
+        delete copy;
+        copy = nullptr;
+    }
+    static QString Folder() { return QString::fromStdString(copy->Path().string()); }
+
+    static TempFolder* copy;
 };
+
+TempFolder* CheckedDemo::copy = nullptr;
 
 const char kBroken[] =
     "[dialog0]\nmessage=start\nfirstAnswer=1. on\nfirstDirection=17\n"
     "secondAnswer=2. on\nsecondDirecton=1\n[dialog1]\nmessage=end\n";
 
-TEST_F(DemoStory, TheDemoHasNoErrorsAndNoWarnings) {
-    const CheckRun run = RunCheck({"--werror", DEMO_FOLDER});
+TEST_F(CheckedDemo, TheDemoHasNoErrorsAndNoWarnings) {
+    const CheckRun run = RunCheck({"--werror", Folder()});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.err, "0 errors, 0 warnings\n");
     EXPECT_EQ(run.out.find(": error: "), std::string::npos);
@@ -135,10 +149,10 @@ TEST(CheckProgramTest, AnEmptyReportIsAnEmptyJsonArray) {
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array().isEmpty());
 }
 
-TEST_F(DemoStory, TheDotMapHoldsEveryDialogAndAnswer) {
+TEST_F(CheckedDemo, TheDotMapHoldsEveryDialogAndAnswer) {
     TempFolder folder;
     const std::string map = (folder.Path() / "demo.dot").string();
-    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map), DEMO_FOLDER}).status, 0);
+    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map), Folder()}).status, 0);
     const std::string dot = folder.Read("demo.dot");
     EXPECT_NE(dot.find("digraph story"), std::string::npos);
     EXPECT_NE(dot.find("0 -> 1\t[key=0.1"), std::string::npos) << dot.substr(0, 2000);
@@ -161,10 +175,10 @@ double ShareOf(const QImage& shot, QColor colour) {
     return static_cast<double>(near) / (static_cast<double>(shot.width()) * shot.height());
 }
 
-TEST_F(DemoStory, TheSvgMapIsDrawnByARealBrowser) {
+TEST_F(CheckedDemo, TheSvgMapIsDrawnByARealBrowser) {
     TempFolder folder;
     const std::filesystem::path map = folder.Path() / "demo.svg";
-    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map.string()), DEMO_FOLDER}).status, 0);
+    ASSERT_EQ(RunCheck({"--map", QString::fromStdString(map.string()), Folder()}).status, 0);
     // A page that scales the whole map into the window.
     folder.Write("page.html",
                  "<!DOCTYPE html><html><body style=\"margin:0;background:#fff\">"
