@@ -110,10 +110,10 @@ const Replacement replacements[] = {
      }},
 };
 
-class ReplacedPictureTest : public PredictionCacheTest,
-                            public testing::WithParamInterface<Replacement> {};
+class PredictionOfReplacedFileTest : public PredictionCacheTest,
+                                     public testing::WithParamInterface<Replacement> {};
 
-TEST_P(ReplacedPictureTest, IsDecodedAfresh) {
+TEST_P(PredictionOfReplacedFileTest, IsDecodedAfresh) {
     const QImage red = SolidPicture(16, 16, Qt::red);
     const QImage blue = SolidPicture(16, 16, Qt::blue);
     WritePicture(folder, "pictures/a.png", red, 100);
@@ -130,7 +130,7 @@ TEST_P(ReplacedPictureTest, IsDecodedAfresh) {
     EXPECT_EQ(predictions.HeldPictures(), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ReplacedPictureTest, testing::ValuesIn(replacements),
+INSTANTIATE_TEST_SUITE_P(Ways, PredictionOfReplacedFileTest, testing::ValuesIn(replacements),
                          [](const testing::TestParamInfo<Replacement>& info) {
                              return std::string(info.param.label);
                          });
@@ -204,7 +204,7 @@ TEST_F(PredictionCacheTest, NamesNoLongerPredictedAreCalledOffAndFailuresDropped
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 2);
 }
 
-TEST(PictureLoaderCancelTest, ACancelledLoadRaises) {
+TEST(PredictionCancelledLoadTest, ACancelledLoadRaises) {
     TempFolder folder;
     folder.WorkIn();
     WritePicture(folder, "a.png", SolidPicture(64, 64, Qt::green));
