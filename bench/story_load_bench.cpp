@@ -8,7 +8,6 @@
 
 #include <ini.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_process/child_process.h"
+#include "story/ascii_case.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
 #include "story_generator.h"
@@ -78,7 +79,8 @@ std::int64_t CountLines(const std::string& path) {
         ++lines;
         ++at;
     }
-    // The buffer is left to the child's exit, as the other loaders' results are.
+    // The buffer is left to the child's exit; the other loaders' results are
+    // freed inside the timing, which adds little next to reading the file.
     return lines;
 }
 
@@ -142,38 +144,21 @@ double CpuMs(const rusage& usage) {
 // Runs work in a fork and returns the sample it reports, or nothing when the
 // child fails.
 std::optional<Sample> InChild(const std::function<Sample()>& work) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return std::nullopt;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return std::nullopt;
-    }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        int status = 0;
-        try {
+    ChildOutcome outcome;
+    try {
+        outcome = RunInChild([&] {
             const Sample sample = work();
-            status = write(pipeEnds[1], &sample, sizeof sample) == sizeof sample ? 0 : 3;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "child: %s\n", error.what());
-            status = 2;
-        }
-        _exit(status);
-    }
-    close(pipeEnds[1]);
-    Sample sample;
-    const ssize_t got = read(pipeEnds[0], &sample, sizeof sample);
-    close(pipeEnds[0]);
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        got != sizeof sample) {
+            return std::string(reinterpret_cast<const char*>(&sample), sizeof sample);
+        });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return std::nullopt;
     }
+    if (!outcome.ExitedWithZero() || outcome.report.size() != sizeof(Sample)) {
+        return std::nullopt;
+    }
+    Sample sample;
+    std::memcpy(&sample, outcome.report.data(), sizeof sample);
     return sample;
 }
 
@@ -195,20 +180,11 @@ constexpr std::array<const char*, 13> kDialogKeys = {
     "music",       "video",          "prevmusicstop",
 };
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
 // The dialog number of a section "dialog<n>", or -1.
 std::int64_t DialogNumber(std::string_view section) {
     constexpr std::string_view kPrefix = "dialog";
-    if (section.size() <= kPrefix.size() || Lowered(section.substr(0, kPrefix.size())) != kPrefix) {
+    if (section.size() <= kPrefix.size() ||
+        LowerAscii(section.substr(0, kPrefix.size())) != kPrefix) {
         return -1;
     }
     std::int64_t number = 0;
@@ -279,7 +255,7 @@ Sample Verify(const std::string& path, const GeneratedStory& story) {
         if (number < 0 || number >= static_cast<std::int64_t>(found.size())) {
             continue;
         }
-        const std::string key = Lowered(entry.key);
+        const std::string key = LowerAscii(entry.key);
         for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
             auto& slot = found[static_cast<std::size_t>(number)][k];
             if (key == kDialogKeys[k] && !slot) {

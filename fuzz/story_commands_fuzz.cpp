@@ -120,6 +120,7 @@ class CheckingMusicDevice : public MusicDevice {
 
 class CheckingLauncher : public Launcher {
   public:
+    bool IsVideo(const std::string&) override { return true; }
     void OpenAndWait(const std::string& absolutePath) override {
         const std::string prefix = std::filesystem::current_path().string() + "/";
         Require(absolutePath.starts_with(prefix), "video below the story", absolutePath);

@@ -1,13 +1,20 @@
 // Saves the game under faults and checks that save.ini always holds either its
 // old bytes or all of the new ones, that a save reported done is on disk, and
 // that nothing else is left beside it:
-//   - the saving process killed with SIGKILL at a random moment;
+//   - the saving process killed with SIGKILL at a random moment, saves that
+//     change all three values at once, and the very first save into a folder;
+//   - two processes saving different positions into one folder at once;
 //   - a full disk (tmpfs), no free inode, and file size limits that cut the
 //     write after 0, a few or half of the bytes;
 //   - save.ini replaced by a folder, a read-only folder, a folder or a file
 //     the saving user may not write, a directory part that is a file.
-// Each scenario prints "<scenario>: N trials, M failures"; the exit status is 1
-// when any trial failed.
+// Each scenario prints "<scenario>: N trials, M failures", and the end the
+// torn saves, the race rounds that failed and the temporary files left behind
+// after the next save; the exit status is 1 when any trial failed.
+//
+// A kill stops the process, not the machine: what the file system had
+// accepted stays, so this shows no save is ever half-replaced by a crash of
+// the player, but not what a power cut leaves of data not yet on the disk.
 //
 //   save_fault_stress [--quick] [--no-mount] [--seed N]
 //
@@ -49,6 +56,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process/child_process.h"
 #include "commands/save_game.h"
 #include "presentation/game.h"
 #include "presentation/screen.h"
@@ -59,14 +67,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kImage = "hall.png";
-constexpr const char* kMusic = "theme.ogg";
 constexpr uid_t kNobody = 65534;
 
-// The exact bytes a save of this dialog writes.
+// What one save writes: the dialog and what is on screen.
+struct Position {
+    std::int32_t dialog = 0;
+    const char* image = "hall.png";
+    const char* music = "theme.ogg";
+};
+
+// The exact bytes a save of this position writes.
+std::string SaveContent(const Position& position) {
+    return "[save]\r\ncurrentDialog=" + std::to_string(position.dialog) +
+           "\r\nlastImage=" + position.image + "\r\nlastMusic=" + position.music + "\r\n";
+}
+
 std::string SaveContent(std::int32_t dialog) {
-    return "[save]\r\ncurrentDialog=" + std::to_string(dialog) + "\r\nlastImage=" + kImage +
-           "\r\nlastMusic=" + kMusic + "\r\n";
+    return SaveContent(Position{dialog});
 }
 
 std::optional<std::string> ReadBytes(const fs::path& file) {
@@ -151,12 +168,16 @@ class SaveScreen : public Screen {
     void LoadPicture(const std::string&) override {}
 };
 
-Game SavedGame(std::int32_t dialog) {
+Game SavedGame(const Position& position) {
     Game game;
-    game.currentDialog = dialog;
-    game.lastImage = kImage;
-    game.lastMusic = kMusic;
+    game.currentDialog = position.dialog;
+    game.lastImage = position.image;
+    game.lastMusic = position.music;
     return game;
+}
+
+Game SavedGame(std::int32_t dialog) {
+    return SavedGame(Position{dialog});
 }
 
 // One trial's record of what went wrong; a trial fails with its first fault
@@ -338,46 +359,6 @@ class ScratchFolder {
     fs::path path_;
 };
 
-std::string ReadAll(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            return bytes;
-        }
-    }
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put <= 0) {
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
-int WaitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
-std::string DescribeStatus(int status) {
-    if (WIFSIGNALED(status)) {
-        return std::string("killed by signal ") + strsignal(WTERMSIG(status));
-    }
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-}
-
 struct SaveOutcome {
     bool finished = false;
     std::string status;
@@ -388,17 +369,7 @@ struct SaveOutcome {
 // One SaveGame in a child process, after prepare() (limits, user) ran there.
 SaveOutcome SaveInChild(const fs::path& file, std::int32_t dialog,
                         const std::function<void()>& prepare) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        close(channel[0]);
+    const ChildOutcome child = RunInChild([&] {
         std::string report = "0";
         try {
             if (prepare) {
@@ -415,19 +386,14 @@ SaveOutcome SaveInChild(const fs::path& file, std::int32_t dialog,
         } catch (const std::exception& error) {
             report = std::string("0cannot prepare the child: ") + error.what();
         }
-        WriteAll(channel[1], report);
-        _exit(0);
-    }
-    close(channel[1]);
-    const std::string report = ReadAll(channel[0]);
-    close(channel[0]);
-    const int status = WaitFor(pid);
+        return report;
+    });
     SaveOutcome outcome;
-    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !report.empty();
-    outcome.status = DescribeStatus(status);
-    if (!report.empty()) {
-        outcome.saved = report[0] == '1';
-        outcome.error = report.substr(1);
+    outcome.finished = child.ExitedWithZero() && !child.report.empty();
+    outcome.status = child.DescribeStatus();
+    if (!child.report.empty()) {
+        outcome.saved = child.report[0] == '1';
+        outcome.error = child.report.substr(1);
     }
     return outcome;
 }
@@ -495,10 +461,15 @@ void ExpectDoneSave(Scenario& scenario, const SaveOutcome& outcome, const fs::pa
 
 // --- kill -9 at random moments ---------------------------------------------
 
-// The saves cycle through three contents, so that the file can tell a save
-// that was reported done and then lost (the one before) from the one under
-// way (the one after).
-constexpr std::array<std::int32_t, 3> kCycle = {1, 2, 3};
+// The saves cycle through three positions that differ in all three values,
+// so that the file can tell a save that was reported done and then lost (the
+// one before) from the one under way (the one after), and either of them from
+// a mix of two.
+constexpr std::array<Position, 3> kCycle = {{
+    {1, "hall.png", "theme.ogg"},
+    {22, "garden at night.jpg", ""},
+    {333, "", "storm over the sea.ogg"},
+}};
 
 int CycleIndexOf(const std::optional<std::string>& bytes) {
     for (std::size_t k = 0; k < kCycle.size(); ++k) {
@@ -507,6 +478,19 @@ int CycleIndexOf(const std::optional<std::string>& bytes) {
         }
     }
     return -1;
+}
+
+// The figures the stress is for, over all scenarios.
+struct Figures {
+    int tornSaves = 0;  // a save.ini that is no whole save that was written
+    int raceRounds = 0;
+    int raceFailures = 0;  // rounds with a torn, lost or refused save
+    int leftBehind = 0;    // temporary files still there after the next save
+};
+
+void SaveQuietly(const Position& position, const fs::path& file) {
+    SaveScreen screen;
+    SaveGame(SavedGame(position), screen, file.string());
 }
 
 [[noreturn]] void SaveForever(const fs::path& file, int start, int reportFd) {
@@ -523,22 +507,97 @@ int CycleIndexOf(const std::optional<std::string>& bytes) {
     _exit(3);
 }
 
-void KillTrials(Scenario& scenario, const fs::path& folder, int trials, std::mt19937& random) {
+// One save into a folder without save.ini, then waiting for the kill.
+[[noreturn]] void SaveFirstAndWait(const fs::path& file, const Position& position, int reportFd) {
+    try {
+        SaveQuietly(position, file);
+        WriteAll(reportFd, "s");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "save failed in the child: %s\n", error.what());
+        _exit(3);
+    }
+    for (;;) {
+        pause();
+    }
+}
+
+// After a kill: a temporary file the killed save left must go with the next
+// save, or such files pile up beside save.ini with every kill.
+void ExpectNoLeftoverAfterTheNextSave(Scenario& scenario, const fs::path& folder, int holds,
+                                      int& strayTrials, Figures& figures) {
+    const fs::path file = folder / kSaveFileName;
+    if (StrayEntries(folder).empty()) {
+        return;
+    }
+    ++strayTrials;
+    SaveQuietly(kCycle[static_cast<std::size_t>(std::max(holds, 0))], file);
+    const std::vector<std::string> kept = StrayEntries(folder);
+    if (!kept.empty()) {
+        scenario.Fail("left behind, and still there after the next save: " + kept.front());
+        figures.leftBehind += static_cast<int>(kept.size());
+    }
+    RemoveStrayEntries(folder);
+}
+
+// Kills the very first save into the folder at a random moment within twice
+// the time a save takes: save.ini must then be absent or that whole save.
+void KillFirstSave(Scenario& scenario, const fs::path& folder, const Position& position, int delay,
+                   Figures& figures, int& strayTrials, int& killedBeforeDone) {
+    const fs::path file = folder / kSaveFileName;
+    std::error_code error;
+    fs::remove(file, error);
+    RemoveStrayEntries(folder);
+    ChildProcess saver =
+        ChildProcess::Start([&](int reportFd) { SaveFirstAndWait(file, position, reportFd); });
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    saver.Kill(SIGKILL);
+    const ChildOutcome outcome = saver.Finish();
+    if (!WIFSIGNALED(outcome.status) || WTERMSIG(outcome.status) != SIGKILL) {
+        scenario.Fail("the saving process ended by itself (" + outcome.DescribeStatus() + ")");
+    }
+    const std::optional<std::string> bytes = ReadBytes(file);
+    if (bytes && *bytes != SaveContent(position)) {
+        ++figures.tornSaves;
+        scenario.Fail("a killed first save left a mix: " + ShownFile(file));
+    } else if (!bytes && !outcome.report.empty()) {
+        scenario.Fail("a first save reported done is missing");
+    } else if (!bytes) {
+        ++killedBeforeDone;
+    }
+    ExpectNoLeftoverAfterTheNextSave(scenario, folder, bytes ? CycleIndexOf(bytes) : 0, strayTrials,
+                                     figures);
+    if (!fs::exists(file)) {
+        WriteBytes(file, SaveContent(kCycle[0]));
+    }
+}
+
+void KillTrials(Scenario& scenario, const fs::path& folder, int trials, std::mt19937& random,
+                Figures& figures) {
     const fs::path file = folder / kSaveFileName;
     WriteBytes(file, SaveContent(kCycle[0]));
     const auto before = std::chrono::steady_clock::now();
-    SaveScreen quiet;
     for (int k = 0; k < 5; ++k) {
-        SaveGame(SavedGame(kCycle[0]), quiet, file.string());
+        SaveQuietly(kCycle[0], file);
     }
-    const std::chrono::duration<double, std::milli> fiveSaves =
+    const std::chrono::duration<double, std::micro> fiveSaves =
         std::chrono::steady_clock::now() - before;
     std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    std::uniform_int_distribution<int> firstSaveDelay(
+        0, std::max(1, static_cast<int>(fiveSaves.count() / 5 * 2)));
     int strayTrials = 0;
-    int strayKept = 0;
     long savesDone = 0;
     int killedMidSave = 0;
+    int firstSaves = 0;
+    int firstSavesKilledBeforeDone = 0;
     for (int trial = 1; trial <= trials; ++trial) {
+        // Every third trial kills the very first save of a folder.
+        if (trial % 3 == 0) {
+            scenario.BeginTrial("trial " + std::to_string(trial) + " (first save)");
+            ++firstSaves;
+            KillFirstSave(scenario, folder, kCycle[static_cast<std::size_t>(trial / 3) % 3],
+                          firstSaveDelay(random), figures, strayTrials, firstSavesKilledBeforeDone);
+            continue;
+        }
         scenario.BeginTrial("trial " + std::to_string(trial));
         const int start = CycleIndexOf(ReadBytes(file));
         if (start < 0) {
@@ -546,71 +605,123 @@ void KillTrials(Scenario& scenario, const fs::path& folder, int trials, std::mt1
             WriteBytes(file, SaveContent(kCycle[0]));
             continue;
         }
-        int channel[2];
-        if (pipe(channel) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        std::fflush(stdout);
         const int delay = delayMicroseconds(random);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            throw std::runtime_error("fork failed");
-        }
-        if (pid == 0) {
-            close(channel[0]);
-            SaveForever(file, start, channel[1]);
-        }
-        close(channel[1]);
+        ChildProcess saver =
+            ChildProcess::Start([&](int reportFd) { SaveForever(file, start, reportFd); });
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
-        kill(pid, SIGKILL);
-        const int status = WaitFor(pid);
-        const auto done = static_cast<int>(ReadAll(channel[0]).size());
-        close(channel[0]);
+        saver.Kill(SIGKILL);
+        const ChildOutcome outcome = saver.Finish();
+        const auto done = static_cast<int>(outcome.report.size());
         savesDone += done;
 
-        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-            scenario.Fail("the saving process ended by itself (" + DescribeStatus(status) + ")");
+        if (!WIFSIGNALED(outcome.status) || WTERMSIG(outcome.status) != SIGKILL) {
+            scenario.Fail("the saving process ended by itself (" + outcome.DescribeStatus() + ")");
         }
         const std::optional<std::string> bytes = ReadBytes(file);
         const int holds = CycleIndexOf(bytes);
         const int lastReported = (start + done) % 3;
         const int underWay = (start + done + 1) % 3;
         if (holds < 0) {
-            scenario.Fail("save.ini is neither the old nor the new content: " + ShownFile(file));
+            ++figures.tornSaves;
+            scenario.Fail("save.ini is no whole save: " + ShownFile(file));
             WriteBytes(file, SaveContent(kCycle[0]));
         } else if (holds != lastReported && holds != underWay) {
             scenario.Fail("a save reported done is missing: save.ini holds currentDialog=" +
-                          std::to_string(kCycle[static_cast<std::size_t>(holds)]) + " after " +
-                          std::to_string(done) + " saves reported");
+                          std::to_string(kCycle[static_cast<std::size_t>(holds)].dialog) +
+                          " after " + std::to_string(done) + " saves reported");
         }
         if (holds == underWay) {
             ++killedMidSave;
         }
-        // A kill may leave the save's temporary file; the next save must
-        // clear it, or such files pile up beside save.ini with every kill.
-        const std::vector<std::string> stray = StrayEntries(folder);
-        if (!stray.empty()) {
-            ++strayTrials;
-            if (holds >= 0) {
-                SaveScreen quietScreen;
-                SaveGame(SavedGame(kCycle[static_cast<std::size_t>(holds)]), quietScreen,
-                         file.string());
-            }
-            const std::vector<std::string> kept = StrayEntries(folder);
-            if (!kept.empty()) {
-                scenario.Fail("left behind, and still there after the next save: " + kept.front());
-                strayKept += static_cast<int>(kept.size());
-            }
-            RemoveStrayEntries(folder);
-        }
+        ExpectNoLeftoverAfterTheNextSave(scenario, folder, holds, strayTrials, figures);
     }
     char timing[64];
-    std::snprintf(timing, sizeof timing, "one save takes %.2f ms; ", fiveSaves.count() / 5);
+    std::snprintf(timing, sizeof timing, "one save takes %.2f ms; ", fiveSaves.count() / 5000);
     scenario.Note(timing + std::to_string(savesDone) + " saves reported done in all; " +
                   std::to_string(killedMidSave) + " trials ended with the next save on disk");
+    scenario.Note(std::to_string(firstSaves) + " trials killed the first save into a folder; " +
+                  std::to_string(firstSavesKilledBeforeDone) + " of them before it was in place");
     scenario.Note("a kill left a temporary file in " + std::to_string(strayTrials) + " of " +
                   std::to_string(trials) + " trials; the next save left " +
-                  std::to_string(strayKept) + " of them in place");
+                  std::to_string(figures.leftBehind) + " of them in place");
+}
+
+// --- two players saving at once --------------------------------------------
+
+// Two processes save different positions into one folder at the same moment,
+// three times each, while this one reads save.ini as fast as it can. Every
+// read must find one whole save (or none yet in a round that starts without
+// save.ini); afterwards save.ini is one of the two and nothing else is left.
+void RaceTrials(Scenario& scenario, const fs::path& folder, int rounds, Figures& figures) {
+    const fs::path file = folder / kSaveFileName;
+    fs::create_directories(folder);
+    const Position players[2] = {kCycle[1], kCycle[2]};
+    long reads = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        scenario.BeginTrial("round " + std::to_string(round));
+        ++figures.raceRounds;
+        const int failuresBefore = scenario.Failures();
+        std::error_code error;
+        if (round % 4 == 1) {
+            fs::remove(file, error);
+        } else {
+            WriteBytes(file, SaveContent(kCycle[0]));
+        }
+        const std::optional<std::string> before = ReadBytes(file);
+        int gate[2];
+        if (pipe(gate) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        const auto startPlayer = [&](const Position& position) {
+            return ChildProcess::Start([&, position](int reportFd) {
+                close(gate[1]);
+                char ignored = 0;
+                while (read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
+                }
+                for (int k = 0; k < 3; ++k) {
+                    SaveQuietly(position, file);
+                    WriteAll(reportFd, "s");
+                }
+            });
+        };
+        ChildProcess first = startPlayer(players[0]);
+        ChildProcess second = startPlayer(players[1]);
+        close(gate[0]);
+        close(gate[1]);  // both players start now
+        bool torn = false;
+        while (!(first.HasEnded() && second.HasEnded())) {
+            const std::optional<std::string> seen = ReadBytes(file);
+            ++reads;
+            if (seen != before && seen != SaveContent(players[0]) &&
+                seen != SaveContent(players[1]) && !torn) {
+                torn = true;
+                scenario.Fail("a read during the race found " + ShownFile(file));
+            }
+        }
+        for (ChildProcess* player : {&first, &second}) {
+            const ChildOutcome outcome = player->Finish();
+            if (!outcome.ExitedWithZero() || outcome.report != "sss") {
+                scenario.Fail("a player's saves failed (" + outcome.DescribeStatus() + ")");
+            }
+        }
+        const std::optional<std::string> after = ReadBytes(file);
+        if (after != SaveContent(players[0]) && after != SaveContent(players[1])) {
+            torn = true;
+            scenario.Fail("after the race save.ini holds " + ShownFile(file));
+        }
+        if (torn) {
+            ++figures.tornSaves;
+        }
+        for (const std::string& name : StrayEntries(folder)) {
+            ++figures.leftBehind;
+            scenario.Fail("left behind: " + name);
+        }
+        RemoveStrayEntries(folder);
+        if (scenario.Failures() != failuresBefore) {
+            ++figures.raceFailures;
+        }
+    }
+    scenario.Note(std::to_string(reads) + " reads of save.ini while the two saved");
 }
 
 // --- full disk -------------------------------------------------------------
@@ -880,8 +991,13 @@ int main(int argc, char** argv) {
         fs::create_directories(killFolder);
         Scenario kills(std::string("kill -9 during save (") +
                        (ext4 ? "ext4 loop mount" : "temporary folder") + ")");
-        KillTrials(kills, killFolder, quick ? 100 : 300, random);
+        Figures figures;
+        KillTrials(kills, killFolder, quick ? 100 : 300, random, figures);
         kills.Print();
+
+        Scenario race("two players saving into one folder");
+        RaceTrials(race, killFolder / "race", 200, figures);
+        race.Print();
         ext4.Unmount();
 
         Scenario fullDisk("full disk");
@@ -892,7 +1008,11 @@ int main(int argc, char** argv) {
         UnwritableTrials(unwritable, scratch.Path(), canMount);
         unwritable.Print();
 
-        failures = kills.Failures() + fullDisk.Failures() + unwritable.Failures();
+        failures = kills.Failures() + race.Failures() + fullDisk.Failures() + unwritable.Failures();
+        std::printf("torn saves: %d\n", figures.tornSaves);
+        std::printf("race: %d rounds, %d with a torn, lost or failed save\n", figures.raceRounds,
+                    figures.raceFailures);
+        std::printf("temporary files left behind after the next save: %d\n", figures.leftBehind);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "save_fault_stress: %s\n", error.what());
         return 2;

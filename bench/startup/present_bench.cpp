@@ -41,6 +41,7 @@
 
 #include "app/error_box.h"
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
@@ -300,13 +301,14 @@ class Bench {
     void Start() {
         form_.FormCreate();
         form_.show();
-        for (int tries = 0; tries < 200 && form_.gameScreen->ScaledPicture().isNull(); ++tries) {
+        for (int tries = 0;
+             tries < 200 && MainFormAccess(form_).PictureView().ScaledPicture().isNull(); ++tries) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        if (form_.gameScreen->ScaledPicture().isNull()) {
+        if (MainFormAccess(form_).PictureView().ScaledPicture().isNull()) {
             Fail("the picture pane never painted");
         }
-        floor_ = std::make_unique<FloorPane>(form_.gameScreen->size());
+        floor_ = std::make_unique<FloorPane>(MainFormAccess(form_).PictureView().size());
     }
 
     // From dialog 0 to the case's first dialog, its next picture predicted.
@@ -320,7 +322,7 @@ class Bench {
         std::array<Sample, kWays> sample;
         for (int step = 0; step < kWays; ++step) {
             const Way way = Way((step + round) % kWays);
-            const int current = form_.CurrentGame().currentDialog;
+            const int current = MainFormAccess(form_).CurrentGame().currentDialog;
             // The two dialogs of a case are 2k + 1 and 2k + 2, the first odd.
             const QString& next = picture.files[current % 2 == 1 ? 1 : 0];
             if (way == kFloor) {
@@ -361,21 +363,21 @@ class Bench {
         std::vector<Sample> show;
         std::vector<Sample> paint;
         for (int i = 0; i < kSmallSteps; ++i) {
-            const qint64 pictureKey = form_.gameScreen->Picture().cacheKey();
+            const qint64 pictureKey = MainFormAccess(form_).PictureView().Picture().cacheKey();
             show.push_back(Measure([&] { presenter_.ShowDialog(dialog); }));
             paint.push_back(Measure([&] { form_.repaint(); }));
-            if (form_.gameScreen->Picture().cacheKey() != pictureKey ||
-                form_.outputText->document()->isEmpty()) {
+            if (MainFormAccess(form_).PictureView().Picture().cacheKey() != pictureKey ||
+                MainFormAccess(form_).TextPane().document()->isEmpty()) {
                 Fail("a dialog without picture changed the picture or left no text");
             }
         }
         return {Median(show), Median(paint)};
     }
 
-    QSize PaneSize() const { return form_.gameScreen->size(); }
+    QSize PaneSize() const { return MainFormAccess(form_).PictureView().size(); }
 
     Sample UnchangedRepaint() {
-        PicturePane& pane = *form_.gameScreen;
+        PicturePane& pane = MainFormAccess(form_).PictureView();
         pane.repaint();
         const qint64 scaledKey = pane.ScaledPicture().cacheKey();
         const PaintCounter counter(pane);
@@ -393,8 +395,8 @@ class Bench {
     }
 
     Sample ResizeRepaint() {
-        PicturePane& pane = *form_.gameScreen;
-        QSplitter& splitter = *form_.Splitter1;
+        PicturePane& pane = MainFormAccess(form_).PictureView();
+        QSplitter& splitter = MainFormAccess(form_).Splitter();
         const QList<int> original = splitter.sizes();
         std::vector<Sample> times;
         for (int i = 0; i < kSmallSteps; ++i) {
@@ -415,8 +417,8 @@ class Bench {
     // The scaling that a paint does after a new picture or a new pane size,
     // with either filter, without the paint around it.
     std::array<Sample, 2> Scaling() const {
-        const QImage& picture = form_.gameScreen->Picture();
-        const QSize target = form_.gameScreen->PictureRect().size();
+        const QImage& picture = MainFormAccess(form_).PictureView().Picture();
+        const QSize target = MainFormAccess(form_).PictureView().PictureRect().size();
         std::array<std::vector<Sample>, 2> times;
         for (int i = 0; i < kSmallSteps; ++i) {
             for (std::size_t filter = 0; filter < 2; ++filter) {
@@ -448,8 +450,9 @@ class Bench {
     }
 
     void CheckShown(const PictureCase& picture, const QString& file, Way way, int predictedLoads) {
-        PicturePane& pane = *form_.gameScreen;
-        if (QStringLiteral("pictures/") + QString::fromStdString(form_.CurrentGame().lastImage) !=
+        PicturePane& pane = MainFormAccess(form_).PictureView();
+        if (QStringLiteral("pictures/") +
+                    QString::fromStdString(MainFormAccess(form_).CurrentGame().lastImage) !=
                 file ||
             pane.Picture().size() != picture.size) {
             Fail("Enter did not put " + file.toStdString() + " in the pane");

@@ -145,8 +145,9 @@ double Median(std::vector<double> values) {
 }
 
 // The median time of mark "to" after mark "from" ("" is the spawn, "exit"
-// the end of the process); negative when a run lacks a mark.
-double MedianBetween(const Runs& runs, const std::string& from, const std::string& to) {
+// the end of the process), negative when "to" came first; nothing when a run
+// lacks a mark.
+std::optional<double> MedianSpan(const Runs& runs, const std::string& from, const std::string& to) {
     std::vector<double> values;
     for (const Run& run : runs) {
         const auto at = [&run](const std::string& name) -> std::optional<double> {
@@ -162,11 +163,16 @@ double MedianBetween(const Runs& runs, const std::string& from, const std::strin
         const std::optional<double> start = at(from);
         const std::optional<double> end = at(to);
         if (!start || !end) {
-            return -1;
+            return std::nullopt;
         }
         values.push_back(*end - *start);
     }
     return Median(values);
+}
+
+// The same, -1 when a run lacks a mark.
+double MedianBetween(const Runs& runs, const std::string& from, const std::string& to) {
+    return MedianSpan(runs, from, to).value_or(-1);
 }
 
 double MedianCpu(const Runs& runs) {
@@ -196,19 +202,33 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 void PrintStartupTable(const Runs& floor, const Runs& probe) {
-    std::printf("%-14s %8s %8s %8s %8s %8s %8s\n", "program", "main", "shown", "painted", "ended",
-                "exit", "cpu");
+    std::printf("%-14s %8s %8s %8s %8s %8s %8s %8s\n", "program", "main", "shown", "painted",
+                "music", "ended", "exit", "cpu");
     const auto row = [](const char* name, const Runs& runs) {
-        std::printf("%-14s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", name,
+        char music[32] = "-";
+        if (const std::optional<double> started = MedianSpan(runs, "", "music-playing")) {
+            std::snprintf(music, sizeof music, "%.1f", *started);
+        }
+        std::printf("%-14s %8.1f %8.1f %8.1f %8s %8.1f %8.1f %8.1f\n", name,
                     MedianBetween(runs, "", "main"), MedianBetween(runs, "", "shown"),
-                    MedianBetween(runs, "", "painted"), MedianBetween(runs, "", "ended"),
+                    MedianBetween(runs, "", "painted"), music, MedianBetween(runs, "", "ended"),
                     MedianBetween(runs, "", "exit"), MedianCpu(runs));
     };
     row("startup_floor", floor);
     row("startup_probe", probe);
+    const double painted =
+        MedianBetween(probe, "", "painted") / MedianBetween(floor, "", "painted");
+    std::printf("probe / floor, spawn to first paint: %.2f (goal at most 1.30: %s)\n", painted,
+                painted <= 1.30 ? "met" : "missed");
+    if (const std::optional<double> music = MedianSpan(probe, "painted", "music-playing")) {
+        std::printf(
+            "music playing after the first paint: %.1f ms, negative when before it (goal at most "
+            "50: %s)\n",
+            *music, *music <= 50 ? "met" : "missed");
+    }
     const double ratio = MedianBetween(probe, "", "exit") / MedianBetween(floor, "", "exit");
-    std::printf("probe / floor, wall time: %.2f (goal at most 1.30: %s); cpu time: %.2f\n", ratio,
-                ratio <= 1.30 ? "met" : "missed", MedianCpu(probe) / MedianCpu(floor));
+    std::printf("probe / floor, wall time to exit: %.2f; cpu time: %.2f\n", ratio,
+                MedianCpu(probe) / MedianCpu(floor));
 }
 
 void PrintPhaseTable(const Runs& phases, const Runs& probe, const Runs& floor) {

@@ -59,9 +59,12 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 void StartupMark(const char* name) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    StartupMarkAt(name, std::chrono::steady_clock::now());
+}
+
+void StartupMarkAt(const char* name, std::chrono::steady_clock::time_point when) {
     std::printf("mark %s %lld\n", name,
-                static_cast<long long>(std::chrono::nanoseconds(now).count()));
+                static_cast<long long>(std::chrono::nanoseconds(when.time_since_epoch()).count()));
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 
@@ -8,6 +9,8 @@
 // that the driver also reads, so the driver can place the mark after the
 // moment it spawned this process.
 void StartupMark(const char* name);
+// The same for a moment that has passed.
+void StartupMarkAt(const char* name, std::chrono::steady_clock::time_point when);
 
 // Once every watched widget has painted at least once while ready() holds,
 // marks "painted" and quits the application as soon as the running paint

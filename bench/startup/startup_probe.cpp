@@ -1,6 +1,7 @@
 // The player's whole start-up: RunPlayer from the working directory's story,
 // quitting right after the first paint that shows the first dialog's text.
-// Prints the marks main, shown, painted and ended (see startup_marks.h).
+// Prints the marks main, shown, painted and ended (see startup_marks.h), and
+// music-playing, the moment the first dialog's music started.
 //
 // With --phases it first does, one by one and marked after each, what the
 // first dialog will need: loading the story, opening the audio device,
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "app/player.h"
 #include "pictures/picture_loader.h"
 #include "platform/module_music_device.h"
@@ -74,11 +76,16 @@ int main(int argc, char** argv) {
     bool pictureShown = false;
     const int status = RunPlayer(argc, argv, [&pictureShown](TmainForm& form) {
         StartupMark("shown");
-        pictureShown = !form.gameScreen->Picture().isNull();
-        QuitAfterFirstPaint({form.outputText->viewport(), form.gameScreen},
-                            [&form] { return !form.outputText->document()->isEmpty(); });
+        pictureShown = !MainFormAccess(form).PictureView().Picture().isNull();
+        QuitAfterFirstPaint(
+            {MainFormAccess(form).TextPane().viewport(), &MainFormAccess(form).PictureView()},
+            [&form] { return !MainFormAccess(form).TextPane().document()->isEmpty(); });
     });
     StartupMark("ended");
+    // The player waits for its music device before it returns.
+    if (const auto musicStarted = ModuleMusicDevice::FirstMusicStarted()) {
+        StartupMarkAt("music-playing", *musicStarted);
+    }
     if (!pictureShown) {
         std::fputs("the first dialog's picture is not on screen\n", stderr);
         return 1;

@@ -31,7 +31,6 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     // Loads the story and presents its first dialog; runs before the window
     // is shown.
     void FormCreate();
-    void inputTextKeyPress(char32_t key);
     // Frees the story and the presentation state; the window stays.
     void ReleaseData();
     // Places the window in the middle of the bounding rectangle of all
@@ -45,19 +44,17 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     std::string Text() const override;
     void SetText(const std::string& text) override;
 
-    const Game& CurrentGame() const { return game_; }
     // The pictures decoded ahead of the reader.
     PicturePredictions& Predictions() { return predictions_; }
-
-    CommandLineEdit* inputText;
-    PicturePane* gameScreen;
-    QPlainTextEdit* outputText;
-    QSplitter* Splitter1;
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Tests and benchmarks reach the controls and the game through it.
+    friend class MainFormAccess;
+
+    void inputTextKeyPress(char32_t key);
     void BuildControls();
     void KeepTextPaneLimits();
 
@@ -69,4 +66,8 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     Presenter presenter_;
     CommandInterpreter commands_;
     bool shownOnce_ = false;
+    CommandLineEdit* inputText;
+    PicturePane* gameScreen;
+    QPlainTextEdit* outputText;
+    QSplitter* Splitter1;
 };

@@ -1,9 +1,170 @@
 #include "check/playthrough.h"
 
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 
-int RunPlaythroughs(const std::string&, const PlaythroughOptions&, std::ostream&,
-                    std::ostream& err) {
-    err << "scripted playthroughs are not built yet\n";
-    return 2;
+#include "check/play/playthrough_session.h"
+#include "check/play/script.h"
+#include "check/play/unified_diff.h"
+#include "commands/save_game.h"
+#include "story/story_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSame = 0;
+constexpr int kDiffers = 1;
+constexpr int kUnreadable = 2;
+
+std::string ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        throw std::runtime_error(path + ": " + std::strerror(EISDIR));
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    }
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        throw std::runtime_error(path + ": cannot be read");
+    }
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) {
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    }
+}
+
+// The player finds its story, media and save file below the working
+// directory: the playthroughs run in the story's folder, and every file named
+// on the command line is resolved before they go there.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+  private:
+    fs::path previous_;
+};
+
+// A folder of its own under the system's temporary folder for the save file,
+// so that the story's own save.ini is never read or written.
+class SaveFolder {
+  public:
+    SaveFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quillmere-play-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder: " +
+                                     std::string(std::strerror(errno)));
+        }
+        path_ = pattern;
+    }
+    ~SaveFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+
+    std::string SaveFile() const { return (path_ / kSaveFileName).string(); }
+
+  private:
+    fs::path path_;
+};
+
+// The picture decoders need an application object for their plugins; the
+// caller may have made one.
+std::unique_ptr<QCoreApplication> ApplicationForPictures() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    static int argc = 1;
+    static char name[] = "quillmere-check";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+std::string Absolute(const std::string& path) {
+    return path == "-" ? path : fs::absolute(path).string();
+}
+
+}  // namespace
+
+int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& options,
+                    std::ostream& out, std::ostream& err) {
+    std::vector<Script> scripts;
+    std::optional<std::string> expected;
+    std::optional<std::string> startSave;
+    DialogTable dialogs;
+    try {
+        for (const std::string& path : options.scripts) {
+            scripts.push_back(ReadScript(path));
+        }
+        if (options.expectFile) {
+            expected = ReadWholeFile(*options.expectFile);
+        }
+        if (options.saveFile) {
+            startSave = ReadWholeFile(*options.saveFile);
+        }
+        const std::optional<std::string> coverageFile =
+            options.coverageFile ? std::optional(Absolute(*options.coverageFile)) : std::nullopt;
+
+        const auto application = ApplicationForPictures();
+        SaveFolder saveFolder;
+        std::string transcript;
+        std::string coverage;
+        {
+            WorkingDirectory inStory(storyFolder);
+            std::optional<DialogTable> loaded = LoadStory(kStoryFileName);
+            if (!loaded) {
+                throw std::runtime_error(storyFolder + ": " + kStoryNotFound);
+            }
+            dialogs = std::move(*loaded);
+            PlaythroughSession session(dialogs, saveFolder.SaveFile(), startSave);
+            for (const Script& script : scripts) {
+                session.Play(script, transcript, err);
+            }
+            coverage = session.Covered().Report();
+        }
+
+        if (options.coverage || coverageFile) {
+            if (coverageFile) {
+                WriteWholeFile(*coverageFile, coverage);
+            } else {
+                err << coverage;
+            }
+        }
+        if (!expected) {
+            out << transcript;
+            return kSame;
+        }
+        const std::string diff =
+            UnifiedDiff(*expected, transcript, *options.expectFile, "transcript");
+        out << diff;
+        return diff.empty() ? kSame : kDiffers;
+    } catch (const std::exception& error) {
+        err << "quillmere-check: " << error.what() << '\n';
+        return kUnreadable;
+    }
 }

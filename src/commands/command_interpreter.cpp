@@ -1,6 +1,7 @@
 #include "commands/command_interpreter.h"
 
 #include "commands/save_game.h"
+#include "story/ascii_case.h"
 
 const char* const kHelpText =
     "\r\nList of available commands:\r\n"
@@ -16,34 +17,23 @@ const char* const kIncorrectCommandText =
     "\r\nIncorrect command. Type correct comand or help to find out a list of available "
     "commands.";
 
-namespace {
-
-std::string LowerAsciiLetters(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-}  // namespace
-
 CommandInterpreter::CommandInterpreter(Game& game, Screen& screen, Presenter& presenter,
                                        MusicChannel& music, InputLine& input,
-                                       std::function<void()> requestTermination)
+                                       std::function<void()> requestTermination,
+                                       std::string saveFile)
     : game_(game),
       screen_(screen),
       presenter_(presenter),
       music_(music),
       input_(input),
-      requestTermination_(std::move(requestTermination)) {}
+      requestTermination_(std::move(requestTermination)),
+      saveFile_(std::move(saveFile)) {}
 
 void CommandInterpreter::KeyPress(char32_t key) {
     if (key != kEnterKey) {
         return;
     }
-    input_.SetText(LowerAsciiLetters(input_.Text()));
+    input_.SetText(LowerAscii(input_.Text()));
     Run(input_.Text());
     input_.SetText({});
 }
@@ -60,9 +50,9 @@ void CommandInterpreter::Run(const std::string& command) {
     } else if (command == "help") {
         screen_.AppendEntry(kHelpText);
     } else if (command == "save") {
-        SaveGame(game_, screen_);
+        SaveGame(game_, screen_, saveFile_);
     } else if (command == "load") {
-        LoadGame(game_, screen_, music_, presenter_);
+        LoadGame(game_, screen_, music_, presenter_, saveFile_);
     } else if (command.size() == 1 && command[0] >= '1' && command[0] <= '4') {
         // The current dialog is one the presenter showed, unless the table
         // is empty: the guard then says so.

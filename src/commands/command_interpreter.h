@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/input_line.h"
+#include "commands/save_game.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
@@ -14,8 +15,10 @@ inline constexpr char32_t kEnterKey = 13;
 // What the reader types into the input line, run on Enter.
 class CommandInterpreter {
   public:
+    // save and load use the save file at saveFile.
     CommandInterpreter(Game& game, Screen& screen, Presenter& presenter, MusicChannel& music,
-                       InputLine& input, std::function<void()> requestTermination);
+                       InputLine& input, std::function<void()> requestTermination,
+                       std::string saveFile = kSaveFileName);
 
     // Receives every character key typed into the input line.
     void KeyPress(char32_t key);
@@ -30,6 +33,7 @@ class CommandInterpreter {
     MusicChannel& music_;
     InputLine& input_;
     std::function<void()> requestTermination_;
+    std::string saveFile_;
 };
 
 // The help text and the reply to anything else, as the text pane shows them.

@@ -13,11 +13,15 @@ constexpr const char* kSection = "save";
 
 void SaveGame(const Game& game, Screen& screen, const std::string& path) {
     IniDocument save = IniDocument::Open(path);
+    // The three values reach the file together, in one store.
+    IniDocument::StoreOnce store(save);
     save.WriteInteger(kSection, "currentDialog", game.currentDialog);
     save.WriteText(kSection, "lastImage", game.lastImage);
     save.WriteText(kSection, "lastMusic", game.lastMusic);
     save.Flush();
-    save.Close();
+    store.Commit();
+    // Nothing between the store and the message can fail: the document is
+    // released when it goes out of scope, not by a Close that allocates.
     screen.AppendEntry("game saved.");
 }
 

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/video_type.h"
 
 #if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
 #include <fcntl.h>
 
 #include <filesystem>
-#include <vector>
 #endif
 
 extern char** environ;
@@ -119,7 +121,15 @@ class SpawnAttributes {
 
 }  // namespace
 
-DesktopLauncher::DesktopLauncher(std::string openerPath) : openerPath_(std::move(openerPath)) {}
+DesktopLauncher::DesktopLauncher(std::string openerPath) : openerPath_(std::move(openerPath)) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment_.emplace_back(*entry);
+    }
+}
+
+bool DesktopLauncher::IsVideo(const std::string& absolutePath) {
+    return IsVideoFile(absolutePath);
+}
 
 void DesktopLauncher::OpenAndWait(const std::string& absolutePath) {
     const std::string commandLine = openerPath_ + " \"" + absolutePath + "\"";
@@ -142,9 +152,15 @@ void DesktopLauncher::OpenAndWait(const std::string& absolutePath) {
     std::string opener = openerPath_;
     std::string argument = absolutePath;
     char* const argv[] = {opener.data(), argument.data(), nullptr};
+    std::vector<std::string> environment = environment_;
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t child = 0;
     // posix_spawn, not posix_spawnp: the opener is never looked up in PATH.
-    error = posix_spawn(&child, opener.c_str(), actions.Get(), attributes.Get(), argv, environ);
+    error = posix_spawn(&child, opener.c_str(), actions.Get(), attributes.Get(), argv, envp.data());
     if (error != 0) {
         throw LaunchError(commandLine, error);
     }

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -16,6 +18,17 @@ MusicDevice* LoadDevice(const std::string& modulePath) {
     auto* create = reinterpret_cast<decltype(&QuillmereCreateMusicDevice)>(
         dlsym(module, "QuillmereCreateMusicDevice"));
     return create == nullptr ? nullptr : create();
+}
+
+// Nanoseconds on the steady clock; 0 until music has started.
+std::atomic<std::int64_t> firstMusicStartedNs{0};
+
+void NoteMusicStarted() {
+    std::int64_t unset = 0;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    firstMusicStartedNs.compare_exchange_strong(unset, now);
 }
 
 }  // namespace
@@ -46,14 +59,26 @@ bool ModuleMusicDevice::Loaded() {
     return Device() != nullptr;
 }
 
+std::optional<std::chrono::steady_clock::time_point> ModuleMusicDevice::FirstMusicStarted() {
+    const std::int64_t ns = firstMusicStartedNs.load();
+    if (ns == 0) {
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
+}
+
 bool ModuleMusicDevice::Open(const std::string& path) {
     MusicDevice* device = Device();
-    return device != nullptr && device->Open(path);
+    opened_ = device != nullptr && device->Open(path);
+    return opened_;
 }
 
 void ModuleMusicDevice::Play() {
     if (MusicDevice* device = Device()) {
         device->Play();
+        if (opened_) {
+            NoteMusicStarted();
+        }
     }
 }
 

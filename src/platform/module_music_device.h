@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "presentation/music_device.h"
@@ -34,10 +36,15 @@ class ModuleMusicDevice : public MusicDevice {
 
     static std::string DefaultModulePath();
 
+    // When music that opened was first started in this process, for the
+    // start-up benchmark.
+    static std::optional<std::chrono::steady_clock::time_point> FirstMusicStarted();
+
   private:
     MusicDevice* Device();
 
     std::string modulePath_;
     std::unique_ptr<MusicDevice> device_;
     bool tried_ = false;
+    bool opened_ = false;
 };

@@ -26,10 +26,11 @@ SdlMusicDevice::~SdlMusicDevice() {
 }
 
 bool SdlMusicDevice::EnsureAudio() {
-    if (audioTried_) {
-        return audioOpen_;
+    // A device that failed (no sound server yet, device busy) is tried again
+    // by the next music.
+    if (audioOpen_) {
+        return true;
     }
-    audioTried_ = true;
     // SDL's audio subsystem brings up its event subsystem, which by default
     // turns SIGINT and SIGTERM into quit events nobody reads; the player must
     // keep the ordinary handling of those signals.

@@ -8,9 +8,9 @@
 struct _Mix_Music;
 
 // Background music through SDL2_mixer. The audio device is opened at the
-// first Open, never before, and stays open until the process ends; when it
-// cannot be opened, every operation does nothing. SDL2_mixer has a single
-// music stream per process, so the player keeps one device.
+// first Open, never before, and stays open until the process ends; while it
+// cannot be opened, every operation does nothing, and each Open tries again. SDL2_mixer has a
+// single music stream per process, so the player keeps one device.
 class SdlMusicDevice : public MusicDevice {
   public:
     SdlMusicDevice() = default;
@@ -33,7 +33,6 @@ class SdlMusicDevice : public MusicDevice {
   private:
     bool EnsureAudio();
 
-    bool audioTried_ = false;
     bool audioOpen_ = false;
     _Mix_Music* music_ = nullptr;
 };

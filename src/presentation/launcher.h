@@ -8,5 +8,8 @@
 class Launcher {
   public:
     virtual ~Launcher() = default;
+    // Whether the file may be handed to the desktop as a video. A launcher
+    // that cannot tell hands nothing on.
+    virtual bool IsVideo(const std::string& /*absolutePath*/) { return false; }
     virtual void OpenAndWait(const std::string& absolutePath) = 0;
 };

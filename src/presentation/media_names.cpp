@@ -11,19 +11,37 @@ std::string MediaPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+namespace {
+
+// On Windows a backslash separates too, and "x:" names a drive; elsewhere
+// both are ordinary bytes of a file name.
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+bool NamesADrive([[maybe_unused]] std::string_view name) {
+#ifdef _WIN32
+    return name.size() >= 2 && name[1] == ':';
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool IsSafeMediaName(std::string_view name) {
     if (name.find('\0') != std::string_view::npos || !IsValidUtf8(name)) {
         return false;
     }
-    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
-        return false;
-    }
-    if (name.size() >= 2 && name[1] == ':') {
+    if ((!name.empty() && kSeparators.find(name.front()) != std::string_view::npos) ||
+        NamesADrive(name)) {
         return false;
     }
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
+        std::size_t end = name.find_first_of(kSeparators, start);
         if (end == std::string_view::npos) {
             end = name.size();
         }

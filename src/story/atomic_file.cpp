@@ -1,30 +1,177 @@
 #include "story/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
+#include <utility>
 
 namespace {
+
+constexpr std::string_view kTemporaryTag = ".tmp-";
+constexpr std::size_t kRandomDigits = 8;
 
 [[noreturn]] void CannotCreate(const std::string& path, int error) {
     throw std::runtime_error("Unable to create file \"" + path + "\": " + std::strerror(error));
 }
 
-// Makes the rename itself durable. A folder that cannot be synced still holds
-// the complete file under one of its two names, so failures are ignored.
-void SyncFolderOf(const std::string& path) {
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // The result of close(2), or 0 when there was nothing to close.
+    int Close() { return fd_ >= 0 ? close(std::exchange(fd_, -1)) : 0; }
+
+  private:
+    int fd_;
+};
+
+struct SplitPath {
+    std::string folder;
+    std::string name;
+};
+
+SplitPath Split(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+    if (slash == std::string::npos) {
+        return {".", path};
     }
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A folder that may be listed, locked and synced; or, when it may not be
+// read, one that still serves as the base of the *at calls.
+FileDescriptor OpenFolder(const std::string& folder) {
+    const int readable = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) {
+        return FileDescriptor(readable);
+    }
+    return FileDescriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool LockFolder(int folder) {
+    while (flock(folder, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// <name>.tmp-XXXXXXXX of a store cut short, or <name>.tmp of one made by
+// earlier versions.
+bool IsTemporaryName(std::string_view entry, std::string_view name) {
+    if (entry.size() <= name.size() || entry.substr(0, name.size()) != name) {
+        return false;
+    }
+    const std::string_view tail = entry.substr(name.size());
+    if (tail == ".tmp") {
+        return true;
+    }
+    if (tail.size() != kTemporaryTag.size() + kRandomDigits ||
+        tail.substr(0, kTemporaryTag.size()) != kTemporaryTag) {
+        return false;
+    }
+    for (const char c : tail.substr(kTemporaryTag.size())) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the regular files among the temporary names of earlier stores; a
+// link, a folder or anything else at such a name stays as it is.
+void RemoveLeftovers(int folder, const std::string& name) {
+    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
+        return;
+    }
+    DIR* entries = fdopendir(listed);
+    if (entries == nullptr) {
+        close(listed);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        struct stat status {};
+        if (IsTemporaryName(entry->d_name, name) &&
+            fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    closedir(entries);
+}
+
+std::string RandomDigits() {
+    unsigned char random[kRandomDigits / 2] = {};
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's randomness the clock and the process still
+        // differ between two stores; a name taken is tried again anyway.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto mixed = static_cast<unsigned long>(now.tv_nsec) ^
+                           (static_cast<unsigned long>(getpid()) << 16) ^
+                           static_cast<unsigned long>(now.tv_sec);
+        std::memcpy(random, &mixed, sizeof random);
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    for (const unsigned char byte : random) {
+        digits += kDigits[byte >> 4];
+        digits += kDigits[byte & 0x0F];
+    }
+    return digits;
+}
+
+// A new, empty file of a temporary name in folder. O_EXCL with O_NOFOLLOW
+// refuses any entry already at the name, a link included; another name is
+// then tried.
+FileDescriptor CreateTemporary(int folder, const std::string& path, const std::string& name,
+                               std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = name + std::string(kTemporaryTag) + RandomDigits();
+        const int fd = openat(folder, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return FileDescriptor(fd);
+        }
+        if (errno != EEXIST) {
+            CannotCreate(path, errno);
+        }
+    }
+    CannotCreate(path, EEXIST);
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 }  // namespace
@@ -40,40 +187,37 @@ void StoreFileAtomically(const std::string& path, std::string_view content) {
     if (exists && access(path.c_str(), W_OK) != 0) {
         CannotCreate(path, errno);
     }
-    // One temporary name per file: a store cut short by a crash leaves at
-    // most this one file, and the next store takes it over.
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                        exists ? existing.st_mode & 07777 : 0666);
-    if (fd < 0) {
+    const SplitPath where = Split(path);
+    if (where.name.empty()) {
+        CannotCreate(path, EISDIR);
+    }
+    FileDescriptor folder = OpenFolder(where.folder);
+    if (!folder.Valid()) {
         CannotCreate(path, errno);
     }
+    // Only a store that holds the lock may take away what others left.
+    if (LockFolder(folder.Get())) {
+        RemoveLeftovers(folder.Get(), where.name);
+    }
+    std::string temporary;
+    FileDescriptor file = CreateTemporary(folder.Get(), path, where.name, temporary);
     const auto fail = [&](const std::string& message) {
-        close(fd);
-        std::remove(temporary.c_str());
+        file.Close();
+        unlinkat(folder.Get(), temporary.c_str(), 0);
         throw std::runtime_error(message);
     };
-    const char* data = content.data();
-    std::size_t remaining = content.size();
-    while (remaining > 0) {
-        const ssize_t written = write(fd, data, remaining);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            fail("Stream write error");
-        }
-        data += written;
-        remaining -= static_cast<std::size_t>(written);
+    // The old file's permission bits, set apart from the umask; a first store
+    // gets those the umask leaves.
+    if (exists && fchmod(file.Get(), existing.st_mode & 0777) != 0) {
+        fail("Unable to create file \"" + path + "\": " + std::strerror(errno));
     }
-    if (fsync(fd) != 0) {
+    if (!WriteAll(file.Get(), content) || fsync(file.Get()) != 0 || file.Close() != 0) {
         fail("Stream write error");
     }
-    close(fd);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        CannotCreate(path, error);
+    if (renameat(folder.Get(), temporary.c_str(), folder.Get(), where.name.c_str()) != 0) {
+        fail("Unable to create file \"" + path + "\": " + std::strerror(errno));
     }
-    SyncFolderOf(path);
+    // Makes the rename itself durable. A folder that cannot be synced still
+    // holds the complete file under one of its two names.
+    fsync(folder.Get());
 }

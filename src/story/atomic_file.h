@@ -4,8 +4,12 @@
 #include <string_view>
 
 // Replaces the file at path with content so that it holds either its old bytes
-// or all of the new ones, whatever happens on the way: the content goes to
-// <path>.tmp beside it, is synced, and is then renamed over the old file, whose
-// permissions it keeps. Raises "Unable to create file ..." or "Stream write
-// error", and then leaves the old file as it was.
+// or all of the new ones, whatever happens on the way. The content goes to a
+// temporary file of a fresh name beside it (<name>.tmp-XXXXXXXX), created
+// exclusively so that no entry already there is opened or followed; it is
+// synced and then renamed over the old file, whose permission bits it takes.
+// Stores into one folder take turns (a lock on the folder), and each first
+// removes the temporary files that stores cut short left behind. Raises
+// "Unable to create file ..." or "Stream write error" and then leaves the old
+// file as it was; once the new content is in place nothing can fail.
 void StoreFileAtomically(const std::string& path, std::string_view content);

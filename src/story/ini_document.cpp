@@ -1,12 +1,18 @@
 #include "story/ini_document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
+#include "story/ascii_case.h"
 #include "story/atomic_file.h"
 #include "story/ini_integer.h"
 
@@ -14,10 +20,6 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::uint32_t kWrittenBit = 0x80000000U;
-
-char FoldAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -76,30 +78,50 @@ std::string WithoutLineBreaks(std::string_view text) {
     return result;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(errno));
+[[noreturn]] void CannotOpen(const std::string& path, int error) {
+    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
+}
+
+// The bytes of the file at path, refused as too large once they would reach
+// limit: from the file's size before anything is read, and again while
+// reading, for a file that grows meanwhile.
+std::string ReadWholeFile(const std::string& path, std::size_t limit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        CannotOpen(path, errno);
+    }
+    const auto fail = [fd, &path](int error) {
+        close(fd);
+        CannotOpen(path, error);
+    };
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        fail(errno);
+    }
+    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+    if (size >= limit) {
+        fail(EFBIG);
     }
     std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) {
-            bytes.reserve(static_cast<std::size_t>(size));
-        }
-        std::rewind(file);
-    }
+    bytes.reserve(static_cast<std::size_t>(size));
     char chunk[1 << 16];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.append(chunk, count);
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail(errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(got) >= limit) {
+            fail(EFBIG);
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
-    }
+    close(fd);
     return bytes;
 }
 
@@ -133,7 +155,7 @@ void CreateDirectoryPart(const std::string& path) {
 std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const noexcept {
     std::size_t hash = 14695981039346656037ULL;
     for (char c : name) {
-        hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ULL;
+        hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ULL;
     }
     return hash;
 }
@@ -146,7 +168,7 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
         return true;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;
         }
     }
@@ -162,7 +184,11 @@ IniDocument IniDocument::Open(std::string path) {
     if (!std::filesystem::is_regular_file(document.path_, error)) {
         return document;
     }
-    DecodedText decoded = DecodeText(ReadWholeFile(document.path_));
+    std::string bytes = ReadWholeFile(document.path_, kWrittenBit);
+    if (DecodedSize(bytes) >= kWrittenBit) {
+        CannotOpen(document.path_, EFBIG);
+    }
+    DecodedText decoded = DecodeText(std::move(bytes));
     document.encoding_ = decoded.encoding;
     document.Parse(std::move(decoded.utf8));
     return document;
@@ -170,7 +196,7 @@ IniDocument IniDocument::Open(std::string path) {
 
 void IniDocument::Parse(std::string text) {
     if (text.size() >= kWrittenBit) {
-        throw std::runtime_error("Unable to open file \"" + path_ + "\": " + std::strerror(EFBIG));
+        CannotOpen(path_, EFBIG);
     }
     text_ = std::make_unique<const std::string>(std::move(text));
     lastFound_ = kNone;
@@ -351,7 +377,7 @@ void IniDocument::WriteText(std::string_view section, std::string_view key,
             }
         }
     }
-    Store();
+    StoreUnlessHeld();
 }
 
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -359,7 +385,31 @@ void IniDocument::WriteInteger(std::string_view section, std::string_view key, s
 }
 
 void IniDocument::Flush() {
-    Store();
+    StoreUnlessHeld();
+}
+
+void IniDocument::StoreUnlessHeld() {
+    if (storesHeld_) {
+        storeDue_ = true;
+    } else {
+        Store();
+    }
+}
+
+IniDocument::StoreOnce::StoreOnce(IniDocument& document) : document_(document) {
+    document_.storesHeld_ = true;
+}
+
+IniDocument::StoreOnce::~StoreOnce() {
+    document_.storesHeld_ = false;
+    document_.storeDue_ = false;
+}
+
+void IniDocument::StoreOnce::Commit() {
+    document_.storesHeld_ = false;
+    if (std::exchange(document_.storeDue_, false)) {
+        document_.Store();
+    }
 }
 
 void IniDocument::Close() {
@@ -404,10 +454,19 @@ void IniDocument::Store() {
     std::string lines = BuildLines();
     CreateDirectoryPart(path_);
     std::string bytes = EncodeText(lines, encoding_);
-    StoreFileAtomically(path_, bytes);
-    // UTF-16 cannot carry bytes that are not UTF-8: the file holds U+FFFD in
-    // their place, and the document must read as the file does.
+    // The document as the file will read is built before the store, so that
+    // nothing after a successful store can fail: UTF-16 cannot carry bytes
+    // that are not UTF-8, and the file holds U+FFFD in their place.
+    IniDocument stored(path_);
     const bool utf16 =
         encoding_ == TextEncoding::Utf16LittleEndian || encoding_ == TextEncoding::Utf16BigEndian;
-    Parse(utf16 ? DecodeText(std::move(bytes)).utf8 : std::move(lines));
+    stored.Parse(utf16 ? DecodeText(bytes).utf8 : std::move(lines));
+    StoreFileAtomically(path_, bytes);
+    // Swaps, unlike moves of a deque, allocate nothing.
+    text_.swap(stored.text_);
+    written_.swap(stored.written_);
+    sections_.swap(stored.sections_);
+    entries_.swap(stored.entries_);
+    firstSection_.swap(stored.firstSection_);
+    lastFound_ = kNone;
 }

@@ -28,9 +28,13 @@
 // - A value read back loses one pair of enclosing double quotes or
 //   apostrophes.
 // - Every write stores the whole file at once, in the encoding it was read in,
-//   and the document is then rebuilt from the stored lines.
+//   and the document is then rebuilt from the stored lines; while a StoreOnce
+//   scope holds the document, its writes store nothing until the scope
+//   commits, once.
 class IniDocument {
   public:
+    class StoreOnce;
+
     // Loads the file at path, or starts empty when there is no file there (a
     // folder does not count). Raises "Unable to open file ..." when it exists
     // but cannot be read. The path is kept as given for every store.
@@ -49,7 +53,8 @@ class IniDocument {
     bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
 
     // Each write changes the document and stores the whole file. CR and LF in
-    // a name or value are stored as blanks, so a write never adds lines.
+    // a name or value are stored as blanks, so a write never adds lines. A
+    // store that fails leaves the change in memory and the file as it was.
     void WriteText(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void Flush();
@@ -92,10 +97,13 @@ class IniDocument {
     TextRef InText(std::string_view part) const;
     std::string_view View(TextRef ref) const;
     std::string BuildLines() const;
+    void StoreUnlessHeld();
     void Store();
 
     std::string path_;
     TextEncoding encoding_ = TextEncoding::Utf8;
+    bool storesHeld_ = false;
+    bool storeDue_ = false;
     // Section names and the index point into text_ or written_, whose bytes
     // stay in place when the document is moved.
     std::unique_ptr<const std::string> text_;
@@ -105,4 +113,21 @@ class IniDocument {
     std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> firstSection_;
     mutable std::string lastFoundName_;
     mutable std::size_t lastFound_ = kNone;
+};
+
+// Holds back the stores of a document's writes and Flush while it lives, so
+// that several changes reach the file together: Commit stores the document
+// once, atomically, if any of them ran. Leaving the scope without Commit
+// stores nothing; the changes stay in memory.
+class IniDocument::StoreOnce {
+  public:
+    explicit StoreOnce(IniDocument& document);
+    ~StoreOnce();
+    StoreOnce(const StoreOnce&) = delete;
+    StoreOnce& operator=(const StoreOnce&) = delete;
+
+    void Commit();
+
+  private:
+    IniDocument& document_;
 };

@@ -28,9 +28,14 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
+std::size_t Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// Calls take(c) for each code point of UTF-16 bytes, U+FFFD for an unpaired
+// surrogate and for an odd last byte.
+template <typename Take>
+void ForEachUtf16CodePoint(std::string_view bytes, bool bigEndian, Take take) {
     const auto unitAt = [&](std::size_t i) -> char16_t {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
@@ -42,16 +47,28 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
             const char16_t low = unitAt(i + 2);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                take(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+        take(unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
     }
     if (i < bytes.size()) {
-        AppendUtf8(out, kReplacement);
+        take(kReplacement);
     }
+}
+
+std::size_t Utf16DecodedSize(std::string_view bytes, bool bigEndian) {
+    std::size_t size = 0;
+    ForEachUtf16CodePoint(bytes, bigEndian, [&](char32_t c) { size += Utf8Length(c); });
+    return size;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    ForEachUtf16CodePoint(bytes, bigEndian, [&](char32_t c) { AppendUtf8(out, c); });
     return out;
 }
 
@@ -153,6 +170,19 @@ DecodedText DecodeText(std::string bytes) {
         return {TextEncoding::Utf8WithMark, std::move(bytes)};
     }
     return {TextEncoding::Utf8, std::move(bytes)};
+}
+
+std::size_t DecodedSize(std::string_view bytes) {
+    if (StartsWith(bytes, "\xFF\xFE")) {
+        return Utf16DecodedSize(bytes.substr(2), false);
+    }
+    if (StartsWith(bytes, "\xFE\xFF")) {
+        return Utf16DecodedSize(bytes.substr(2), true);
+    }
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        return bytes.size() - 3;
+    }
+    return bytes.size();
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {

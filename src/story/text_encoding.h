@@ -25,6 +25,9 @@ bool IsValidUtf8(std::string_view text);
 // Unpaired surrogates and an odd last byte become U+FFFD.
 DecodedText DecodeText(std::string bytes);
 
+// The size in bytes of DecodeText(bytes).utf8, found without building it.
+std::size_t DecodedSize(std::string_view bytes);
+
 // The bytes of a file in the given encoding, the mark included. Bytes that are
 // not valid UTF-8 become U+FFFD when the target is UTF-16.
 std::string EncodeText(std::string_view utf8, TextEncoding encoding);

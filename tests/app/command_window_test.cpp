@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "support/recording_fakes.h"
 #include "support/temp_folder.h"
 
@@ -43,15 +44,15 @@ class CommandWindowTest : public testing::Test {
         form->show();
     }
     void Command(const QString& text) {
-        form->inputText->clear();
+        Access().CommandInput().clear();
         for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, form->inputText, Qt::Key_unknown, QString(c),
+            QTest::sendKeyEvent(QTest::Click, &Access().CommandInput(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
         }
-        QTest::keyClick(form->inputText, Qt::Key_Return);
-        EXPECT_EQ(form->inputText->text(), "") << "after " << text.toStdString();
+        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
+        EXPECT_EQ(Access().CommandInput().text(), "") << "after " << text.toStdString();
     }
-    QString Shown() const { return form->outputText->toPlainText(); }
+    QString Shown() const { return Access().TextPane().toPlainText(); }
 
     TempFolder folder;
     CallLog log;
@@ -63,6 +64,8 @@ class CommandWindowTest : public testing::Test {
                              return ErrorAnswer::Ok;
                          }};
     int terminations = 0;
+    MainFormAccess Access() const { return MainFormAccess(*form); }
+
     std::unique_ptr<TmainForm> form;
 };
 
@@ -81,7 +84,7 @@ TEST_P(CommandTableTest, RunsExactlyOneRow) {
     ASSERT_EQ(Shown(), kDialog0);
     Command(QString::fromUtf8(c.typed));
     EXPECT_EQ(Shown(), c.shown) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(form->CurrentGame().currentDialog, c.currentDialog) << c.typed;
+    EXPECT_EQ(Access().CurrentGame().currentDialog, c.currentDialog) << c.typed;
     EXPECT_EQ(terminations, 0);
 }
 
@@ -105,11 +108,11 @@ TEST_F(CommandWindowTest, AnswersWalkTheStoryAndRestartAndClearComeBack) {
     Start(kStory);
     Command("1");
     Command("1");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 2);
+    EXPECT_EQ(Access().CurrentGame().currentDialog, 2);
     Command("1");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 2) << "no direction: nothing happens";
+    EXPECT_EQ(Access().CurrentGame().currentDialog, 2) << "no direction: nothing happens";
     Command("2");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 1) << "an empty answer with a direction";
+    EXPECT_EQ(Access().CurrentGame().currentDialog, 1) << "an empty answer with a direction";
     Command("help");
     Command("clear");
     EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
@@ -135,7 +138,7 @@ TEST_F(CommandWindowTest, SaveRestartLoadComesBackToTheSavedDialog) {
     EXPECT_EQ(folder.Read("save.ini"), "[save]\r\ncurrentDialog=1\r\nlastImage=\r\nlastMusic=\r\n");
     Command("restart");
     Command("load");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 1);
+    EXPECT_EQ(Access().CurrentGame().currentDialog, 1);
     EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "support/recording_fakes.h"
 #include "support/temp_folder.h"
 
@@ -34,14 +35,14 @@ class HostileStoryTest : public testing::Test {
         form->show();
     }
     void Type(const char* command) {
-        form->inputText->clear();
-        QTest::keyClicks(form->inputText, QString::fromLatin1(command));
-        QTest::keyClick(form->inputText, Qt::Key_Return);
+        Access().CommandInput().clear();
+        QTest::keyClicks(&Access().CommandInput(), QString::fromLatin1(command));
+        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
     }
 
   protected:
-    QString Shown() const { return form->outputText->toPlainText(); }
-    std::int32_t Current() const { return form->CurrentGame().currentDialog; }
+    QString Shown() const { return Access().TextPane().toPlainText(); }
+    std::int32_t Current() const { return Access().CurrentGame().currentDialog; }
     bool Logged(const std::string& prefix) const {
         return std::any_of(log.begin(), log.end(),
                            [&](const std::string& call) { return call.starts_with(prefix); });
@@ -63,6 +64,8 @@ class HostileStoryTest : public testing::Test {
                              boxes.emplace_back(title, text);
                              return ErrorAnswer::Ok;
                          }};
+    MainFormAccess Access() const { return MainFormAccess(*form); }
+
     std::unique_ptr<TmainForm> form;
 };
 
@@ -96,7 +99,7 @@ TEST_P(DirectionTest, AnswersOutsideTheTableChangeNothing) {
         const QString expected = c.notFound ? dialog0 + c.notFound + "\n" : dialog0;
         EXPECT_EQ(Shown(), expected) << "answer " << answer;
         EXPECT_EQ(Current(), 0) << "answer " << answer;
-        form->outputText->setPlainText(dialog0);
+        Access().TextPane().setPlainText(dialog0);
     }
     for (const char* command : {"save", "load", "restart", "clear", "help", "1"}) {
         Type(command);
@@ -172,7 +175,7 @@ TEST_F(HostileStoryTest, MediaNamesOutsideTheFoldersCountAsMissing) {
         const QString entry = "\nFile " + c.shown;
         EXPECT_TRUE(Shown().startsWith(entry)) << Shown().toStdString();
         EXPECT_TRUE(Shown().contains(" not found!\nstart\n")) << Shown().toStdString();
-        EXPECT_TRUE(form->gameScreen->Picture().isNull());
+        EXPECT_TRUE(Access().PictureView().Picture().isNull());
         EXPECT_FALSE(Logged("music open"));
         EXPECT_FALSE(Logged("launch"));
         ExpectNoErrorBox();
@@ -203,7 +206,7 @@ TEST_F(HostileStoryTest, ATenMegabyteMessageLoadsAndShowsQuickly) {
     const qint64 elapsed =
         TimeToShow(*this, "[dialog0]\nmessage=" + message + "\nfirstAnswer=on\n");
     RecordProperty("milliseconds", static_cast<int>(elapsed));
-    EXPECT_EQ(form->CurrentGame().dialogs.at(0).message.size(), message.size() - 1);
+    EXPECT_EQ(Access().CurrentGame().dialogs.at(0).message.size(), message.size() - 1);
     EXPECT_GE(Shown().size(), static_cast<qsizetype>(message.size() - 1));
     EXPECT_TRUE(Shown().endsWith("on\n\n\n\n"));
     EXPECT_LT(elapsed, kHangLimitMs) << "load and show took " << elapsed << " ms";
@@ -236,7 +239,7 @@ TEST_F(HostileStoryTest, AHundredThousandDialogsLoadAndAnswersWalkThem) {
     Start(story);
     const qint64 loading = timer.elapsed();
     RecordProperty("milliseconds", static_cast<int>(loading));
-    ASSERT_EQ(form->CurrentGame().dialogs.size(), static_cast<std::size_t>(kDialogs));
+    ASSERT_EQ(Access().CurrentGame().dialogs.size(), static_cast<std::size_t>(kDialogs));
     EXPECT_LT(loading, kHangLimitMs) << "loading took " << loading << " ms";
 
     Type("1");

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "support/recording_fakes.h"
 #include "support/temp_folder.h"
 
@@ -37,12 +38,12 @@ class MainFormTest : public testing::Test {
 
     void Type(const QString& text) {
         for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, form->inputText, Qt::Key_unknown, QString(c),
+            QTest::sendKeyEvent(QTest::Click, &Access().CommandInput(), Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
         }
     }
-    void Enter() { QTest::keyClick(form->inputText, Qt::Key_Return); }
-    QString Shown() const { return form->outputText->toPlainText(); }
+    void Enter() { QTest::keyClick(&Access().CommandInput(), Qt::Key_Return); }
+    QString Shown() const { return Access().TextPane().toPlainText(); }
 
     TempFolder folder;
     CallLog log;
@@ -57,6 +58,8 @@ class MainFormTest : public testing::Test {
                              boxes.push_back({title, text});
                              return answer;
                          }};
+    MainFormAccess Access() const { return MainFormAccess(*form); }
+
     std::unique_ptr<TmainForm> form;
 };
 
@@ -66,41 +69,42 @@ TEST_F(MainFormTest, WindowHasItsSettingsAndLayout) {
     EXPECT_EQ(form->size(), QSize(640, 646));
     EXPECT_EQ(form->minimumSize(), QSize(640, 400));
     EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    EXPECT_EQ(form->gameScreen->geometry(), QRect(0, 0, 640, 400));
-    EXPECT_EQ(form->outputText->geometry(), QRect(0, 406, 640, 215));
-    EXPECT_EQ(form->inputText->geometry(), QRect(0, 621, 640, 25));
-    EXPECT_EQ(form->Splitter1->handleWidth(), 6);
-    EXPECT_EQ(form->Splitter1->handle(1)->cursor().shape(), Qt::SplitVCursor);
+    EXPECT_EQ(Access().PictureView().geometry(), QRect(0, 0, 640, 400));
+    EXPECT_EQ(Access().TextPane().geometry(), QRect(0, 406, 640, 215));
+    EXPECT_EQ(Access().CommandInput().geometry(), QRect(0, 621, 640, 25));
+    EXPECT_EQ(Access().Splitter().handleWidth(), 6);
+    EXPECT_EQ(Access().Splitter().handle(1)->cursor().shape(), Qt::SplitVCursor);
 
     form->resize(640, 400);
     QApplication::processEvents();
-    EXPECT_EQ(form->gameScreen->height(), 154);
-    EXPECT_EQ(form->outputText->height(), 215);
+    EXPECT_EQ(Access().PictureView().height(), 154);
+    EXPECT_EQ(Access().TextPane().height(), 215);
 
     form->resize(900, 1000);
     QApplication::processEvents();
-    EXPECT_EQ(form->gameScreen->size(), QSize(900, 754));
-    EXPECT_EQ(form->outputText->height(), 215);
-    EXPECT_EQ(form->inputText->height(), 25);
+    EXPECT_EQ(Access().PictureView().size(), QSize(900, 754));
+    EXPECT_EQ(Access().TextPane().height(), 215);
+    EXPECT_EQ(Access().CommandInput().height(), 25);
 }
 
 TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
     Start("[dialog0]\nmessage=hello\n");
-    const QFontInfo output(form->outputText->font());
+    const QFontInfo output(Access().TextPane().font());
     EXPECT_EQ(output.family(), "Liberation Mono");
     EXPECT_EQ(output.pixelSize(), 16);
     EXPECT_TRUE(output.bold());
-    const QFontInfo input(form->inputText->font());
+    const QFontInfo input(Access().CommandInput().font());
     EXPECT_EQ(input.family(), "Liberation Mono");
     EXPECT_EQ(input.pixelSize(), 15);
-    EXPECT_TRUE(form->outputText->isReadOnly());
-    EXPECT_TRUE(form->outputText->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_EQ(form->outputText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(form->outputText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form->outputText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_FALSE(form->outputText->focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(form->inputText->maxLength(), std::numeric_limits<int>::max()) << "no length limit";
-    EXPECT_TRUE(form->inputText->hasFocus());
+    EXPECT_TRUE(Access().TextPane().isReadOnly());
+    EXPECT_TRUE(Access().TextPane().textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(Access().TextPane().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(Access().TextPane().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Access().TextPane().lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(Access().TextPane().focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(Access().CommandInput().maxLength(), std::numeric_limits<int>::max())
+        << "no length limit";
+    EXPECT_TRUE(Access().CommandInput().hasFocus());
 }
 
 TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
@@ -116,12 +120,12 @@ TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
     for (int i = 0; i < 200; ++i) {
         form->AppendEntry("line " + std::to_string(i));
     }
-    QScrollBar* bar = form->outputText->verticalScrollBar();
+    QScrollBar* bar = Access().TextPane().verticalScrollBar();
     EXPECT_GT(bar->value(), 150);
-    EXPECT_TRUE(form->outputText->viewport()->rect().contains(form->outputText->cursorRect()))
+    EXPECT_TRUE(Access().TextPane().viewport()->rect().contains(Access().TextPane().cursorRect()))
         << "the view follows the newest line";
-    EXPECT_EQ(form->outputText->textCursor().position(),
-              form->outputText->document()->characterCount() - 1);
+    EXPECT_EQ(Access().TextPane().textCursor().position(),
+              Access().TextPane().document()->characterCount() - 1);
     form->ClearText();
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(bar->value(), 0);
@@ -129,7 +133,7 @@ TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
 
 TEST_F(MainFormTest, SplitterKeepsItsLimits) {
     Start("[dialog0]\nmessage=hello\n");
-    QSplitterHandle* handle = form->Splitter1->handle(1);
+    QSplitterHandle* handle = Access().Splitter().handle(1);
     const auto drag = [&](int dy) {
         const QPoint start(handle->width() / 2, 3);
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
@@ -141,21 +145,21 @@ TEST_F(MainFormTest, SplitterKeepsItsLimits) {
         QApplication::processEvents();
     };
     drag(-100);
-    EXPECT_EQ(form->outputText->height(), 315) << "moving the bar up grows the text pane";
+    EXPECT_EQ(Access().TextPane().height(), 315) << "moving the bar up grows the text pane";
     drag(-1000);
-    EXPECT_EQ(form->gameScreen->height(), 30);
+    EXPECT_EQ(Access().PictureView().height(), 30);
     drag(1000);
-    EXPECT_EQ(form->outputText->height(), 1) << "a text pane below 30 px collapses";
-    EXPECT_EQ(form->inputText->height(), 25);
+    EXPECT_EQ(Access().TextPane().height(), 1) << "a text pane below 30 px collapses";
+    EXPECT_EQ(Access().CommandInput().height(), 25);
 }
 
 TEST_F(MainFormTest, EnterRunsTheTypedCommand) {
     Start("[dialog0]\nmessage=hello\n");
-    QTest::keyClicks(form->inputText, "HeLp");
-    EXPECT_EQ(form->inputText->text(), "HeLp") << "no case conversion by the control";
+    QTest::keyClicks(&Access().CommandInput(), "HeLp");
+    EXPECT_EQ(Access().CommandInput().text(), "HeLp") << "no case conversion by the control";
     Enter();
     EXPECT_TRUE(Shown().contains("List of available commands:"));
-    EXPECT_EQ(form->inputText->text(), "");
+    EXPECT_EQ(Access().CommandInput().text(), "");
     Type(QString::fromUtf8("ПОМОЩЬ"));
     Enter();
     EXPECT_TRUE(Shown().endsWith(
@@ -166,7 +170,7 @@ TEST_F(MainFormTest, EnterRunsTheTypedCommand) {
 TEST_F(MainFormTest, ErrorInAKeyPressReachesTheErrorBoxAndKeepsTheInput) {
     Start("[dialog0]\nmessage=hello\nfirstDirection=1\n[dialog1]\nimage=broken.png\n");
     folder.Write("pictures/broken.png", "this is no picture");
-    QTest::keyClicks(form->inputText, "1");
+    QTest::keyClicks(&Access().CommandInput(), "1");
     Enter();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].title,
@@ -175,17 +179,17 @@ TEST_F(MainFormTest, ErrorInAKeyPressReachesTheErrorBoxAndKeepsTheInput) {
         ".\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
     EXPECT_GT(boxes[0].text.size(), tail.size() + 1);
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
-    EXPECT_EQ(form->inputText->text(), "1");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 0);
+    EXPECT_EQ(Access().CommandInput().text(), "1");
+    EXPECT_EQ(Access().CurrentGame().currentDialog, 0);
     EXPECT_EQ(aborts, 0);
 }
 
 TEST_F(MainFormTest, ExitRequestsTerminationAndEmptiesTheInput) {
     Start("[dialog0]\nmessage=hello\n");
-    QTest::keyClicks(form->inputText, "EXIT");
+    QTest::keyClicks(&Access().CommandInput(), "EXIT");
     Enter();
     EXPECT_EQ(terminations, 1);
-    EXPECT_EQ(form->inputText->text(), "");
+    EXPECT_EQ(Access().CommandInput().text(), "");
 }
 
 TEST_F(MainFormTest, ClosingTheWindowEndsTheEventLoop) {

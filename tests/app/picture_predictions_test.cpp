@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "app/picture_predictions.h"
 #include "pictures/picture_loader.h"
 #include "support/picture_fixtures.h"
@@ -275,7 +276,7 @@ TEST_F(PredictionWindowTest, AnAnswerToAPredictedPictureDecodesNothing) {
     EXPECT_EQ(Counts().predictionsDecoded, 1) << "the same picture as on screen is not predicted";
 
     Answer("1");
-    EXPECT_EQ(form->CurrentGame().currentDialog, 1);
+    EXPECT_EQ(MainFormAccess(*form).CurrentGame().currentDialog, 1);
     EXPECT_EQ(ShownColour(), QColor(Qt::blue).rgb());
     form->Predictions().WaitUntilIdle();
     Answer("2");
@@ -307,7 +308,7 @@ TEST_P(BrokenPredictionTest, RaisesItsErrorBoxAtPresentationOnly) {
     Answer("1");
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].text, ErrorBoxText(GetParam().message));
-    EXPECT_EQ(form->CurrentGame().currentDialog, 0);
+    EXPECT_EQ(MainFormAccess(*form).CurrentGame().currentDialog, 0);
     EXPECT_EQ(ShownColour(), QColor(Qt::red).rgb());
     EXPECT_EQ(Counts().loadDecodes, 2);
 }
@@ -363,7 +364,7 @@ TEST_P(PredictionBoundTest, HoldsUnderAStoryOfLargePictures) {
     expectWithinBound();
     Answer("4");
     expectWithinBound();
-    EXPECT_EQ(form->CurrentGame().currentDialog, 8);
+    EXPECT_EQ(MainFormAccess(*form).CurrentGame().currentDialog, 8);
     EXPECT_EQ(Counts().predictedLoads, 2) << "the newest predictions are the last to go";
     EXPECT_TRUE(boxes.empty());
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <utility>
 
+#include "child_process/child_process.h"
 #include "commands/save_game.h"
 #include "support/presentation_rig.h"
 #include "support/temp_folder.h"
@@ -121,6 +124,44 @@ TEST_F(SaveGameTest, SavedDialogOutsideTheTableIsRefused) {
     folder.Write("save.ini", "[save]\ncurrentDialog=text\n");
     LoadGame(game, screen, music, presenter);
     EXPECT_EQ(game.currentDialog, 0) << "text that is no number loads dialog 0";
+}
+
+TEST_F(SaveGameTest, FailedSaveLeavesTheOldSaveWholeNotHalfReplaced) {
+    // Room for a file of the old size but not for the new save: a save that
+    // stored each value on its own would leave the new dialog beside the old
+    // picture and music.
+    const std::string old =
+        "[save]\r\ncurrentDialog=1\r\nlastImage=old.png\r\nlastMusic=old.ogg\r\n";
+    for (const bool firstSave : {false, true}) {
+        if (firstSave) {
+            fs::remove("save.ini");
+        } else {
+            folder.Write("save.ini", old);
+        }
+        game.currentDialog = 2;
+        game.lastImage = "a-much-longer-picture-name.png";
+        game.lastMusic = "a-much-longer-music-name.ogg";
+        const ChildOutcome outcome = RunInChild([&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{old.size() + 1, old.size() + 1};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                SaveGame(game, screen);
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+            return std::string("saved");
+        });
+        EXPECT_EQ(outcome.report, "Stream write error");
+        if (firstSave) {
+            EXPECT_FALSE(fs::exists("save.ini"));
+        } else {
+            EXPECT_EQ(folder.Read("save.ini"), old);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
+                  firstSave ? 2 : 3)
+            << "only pictures/, video/ and the old save.ini";
+    }
 }
 
 TEST_F(SaveGameTest, UnwritableSaveRaisesAndKeepsEverything) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "platform/sdl_music_device.h"
 #include "support/recording_fakes.h"
 #include "support/temp_folder.h"
@@ -34,11 +35,11 @@ class DemoWalkTest : public testing::Test {
     }
 
     void Command(const char* text) {
-        QTest::keyClicks(form->inputText, text);
-        QTest::keyClick(form->inputText, Qt::Key_Return);
-        ASSERT_EQ(form->inputText->text(), "") << text;
+        QTest::keyClicks(&Access().CommandInput(), text);
+        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
+        ASSERT_EQ(Access().CommandInput().text(), "") << text;
     }
-    std::int32_t Current() const { return form->CurrentGame().currentDialog; }
+    std::int32_t Current() const { return Access().CurrentGame().currentDialog; }
     QSize PictureSize(const char* name) const {
         return QImageReader(QString::fromStdString((folder.Path() / "pictures" / name).string()))
             .size();
@@ -58,13 +59,15 @@ class DemoWalkTest : public testing::Test {
                              return ErrorAnswer::Ok;
                          }};
     int terminations = 0;
+    MainFormAccess Access() const { return MainFormAccess(*form); }
+
     std::unique_ptr<TmainForm> form;
 };
 
 TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
     ASSERT_EQ(Current(), 0);
-    EXPECT_TRUE(form->outputText->toPlainText().startsWith("Night falls"));
-    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("harbour.png"));
+    EXPECT_TRUE(Access().TextPane().toPlainText().startsWith("Night falls"));
+    EXPECT_EQ(Access().PictureView().Picture().size(), PictureSize("harbour.png"));
     EXPECT_TRUE(MusicAudibleSoon());
 
     Command("1");
@@ -73,17 +76,17 @@ TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
     EXPECT_EQ(Current(), 1) << "the locked door leads nowhere";
     Command("3");
     EXPECT_EQ(Current(), 2);
-    EXPECT_TRUE(form->outputText->toPlainText().contains(QString::fromUtf8("Фёдор")));
+    EXPECT_TRUE(Access().TextPane().toPlainText().contains(QString::fromUtf8("Фёдор")));
     Command("1");
     Command("1");
     ASSERT_EQ(Current(), 6);
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "launch " + (fs::current_path() / "video" / "crossing.mp4").string()),
               1);
-    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("wreck.gif"));
+    EXPECT_EQ(Access().PictureView().Picture().size(), PictureSize("wreck.gif"));
 
     Command("save");
-    EXPECT_TRUE(form->outputText->toPlainText().endsWith("game saved.\n"));
+    EXPECT_TRUE(Access().TextPane().toPlainText().endsWith("game saved.\n"));
     EXPECT_EQ(folder.Read("save.ini"),
               "[save]\r\ncurrentDialog=6\r\nlastImage=wreck.gif\r\nlastMusic=oars.wav\r\n");
 
@@ -98,8 +101,8 @@ TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
 
     Command("load");
     EXPECT_EQ(Current(), 6);
-    EXPECT_EQ(form->gameScreen->Picture().size(), PictureSize("wreck.gif"));
-    EXPECT_EQ(form->CurrentGame().lastMusic, "oars.wav");
+    EXPECT_EQ(Access().PictureView().Picture().size(), PictureSize("wreck.gif"));
+    EXPECT_EQ(Access().CurrentGame().lastMusic, "oars.wav");
     EXPECT_TRUE(MusicAudibleSoon());
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& call) { return call.rfind("launch", 0) == 0; }),

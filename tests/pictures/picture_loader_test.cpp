@@ -283,6 +283,17 @@ TEST_F(PictureLoaderTest, PicturesBeyondTheAllocationLimitAreRefused) {
     EXPECT_EQ(LoadError("wide.png"), "Picture too large: 4097 x 8192 pixels");
 }
 
+#ifndef _WIN32
+// Only a slash separates here: after "x\" comes the extension, which then
+// decides the format as for any other name.
+TEST_F(PictureLoaderTest, ABackslashBeforeTheExtensionLeavesTheExtensionInCharge) {
+    Write("pictures/x\\.png", png);
+    EXPECT_EQ(LoadOrFail("pictures/x\\.png").size(), QSize(32, 32));
+    Write("pictures/y\\.png", jpeg);
+    EXPECT_EQ(LoadError("pictures/y\\.png"), "Wrong image format");
+}
+#endif
+
 TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName) {
     const std::vector<std::pair<QString, QString>> cases = {
         {"a.b.c", "c"},
@@ -291,10 +302,18 @@ TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName) {
         {"pictures\\hall.gif", "gif"},
         {".hidden", ""},
         {"pictures/.hidden", ""},
-        {"pictures\\.hidden", ""},
         {"dir.x/file", ""},
+#ifdef _WIN32
+        {"pictures\\.hidden", ""},
         {"dir.x\\file", ""},
         {"a\\.b", ""},
+#else
+        // Only Windows separates at a backslash.
+        {"pictures\\.hidden", "hidden"},
+        {"dir.x\\file", "x\\file"},
+        {"a\\.b", "b"},
+        {"pictures/x\\.png", "png"},
+#endif
         {"name.", ""},
         {"..name", "name"},
         {"plain", ""},

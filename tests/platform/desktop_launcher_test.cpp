@@ -193,6 +193,21 @@ TEST_F(DesktopLauncherTest, ReportsAFailedWait) {
                            " \"/tmp/video.mp4\"\", error code: " + std::to_string(ECHILD));
 }
 
+// The player changes its own environment after it has made its launcher.
+TEST_F(DesktopLauncherTest, PassesTheEnvironmentAsItWasWhenMade) {
+    unsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    setenv("QUILLMERE_STARTED_WITH", "yes", 1);
+    DesktopLauncher launcher(WriteOpener("env > '" + Output("environment") + "'\n"));
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QUILLMERE_STARTED_WITH");
+    launcher.OpenAndWait("/tmp/video.mp4");
+    unsetenv("QT_ENABLE_HIGHDPI_SCALING");
+
+    const std::string environment = "\n" + folder.Read("environment");
+    EXPECT_NE(environment.find("\nQUILLMERE_STARTED_WITH=yes\n"), std::string::npos) << environment;
+    EXPECT_EQ(environment.find("\nQT_ENABLE_HIGHDPI_SCALING="), std::string::npos) << environment;
+}
+
 TEST_F(DesktopLauncherTest, HandsOnNoDescriptorBeyondTheStandardThree) {
     std::string leakedName = folder.Write("leaked.txt", "x").string();
     int leaked = ::open(leakedName.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC

@@ -305,18 +305,16 @@ std::string Flag(const char* name, bool value) {
     return std::string(name) + "=" + (value ? "yes" : "no") + " ";
 }
 
-TEST(SdlMusicDeviceDeathTest, WithoutAudioEverythingIsSilentAndNothingIsRetried) {
+// The first open of the audio device fails (an unknown driver), the next
+// music's open finds the device working.
+TEST(SdlMusicDeviceDeathTest, WithoutAudioAllIsSilentAndTheNextMusicTriesAgain) {
     RunInFreshProcess(
         [] {
             TempFolder folder;
             std::string music = folder.Write("music.wav", SineWav(0.5)).string();
-            // Built while the dummy driver is still chosen: only the first
-            // Open may try the audio device.
             SdlMusicDevice device;
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             bool opened = device.Open(music);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            bool reopened = device.Open(music);
             device.Play();
             device.Pause();
             device.Resume();
@@ -324,10 +322,14 @@ TEST(SdlMusicDeviceDeathTest, WithoutAudioEverythingIsSilentAndNothingIsRetried)
             bool position = device.PositionSeconds().has_value();
             device.Stop();
             device.Close();
-            return Flag("opened", opened) + Flag("reopened", reopened) + Flag("audible", audible) +
-                   Flag("position", position);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            bool reopened = device.Open(music);
+            device.Play();
+            bool audibleAfter = device.IsAudible();
+            return Flag("opened", opened) + Flag("audible", audible) + Flag("position", position) +
+                   Flag("reopened", reopened) + Flag("audible-after", audibleAfter);
         },
-        "opened=no reopened=no audible=no position=no");
+        "opened=no audible=no position=no reopened=yes audible-after=yes");
 }
 
 TEST(SdlMusicDeviceDeathTest, OpeningAudioKeepsTheSignalHandlers) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "presentation/presenter.h"
 #include "support/presentation_rig.h"
@@ -53,6 +55,26 @@ TEST_F(PresenterTest, RunsTheStepsInOrder) {
     EXPECT_EQ(game.lastMusic, "a.ogg");
     EXPECT_EQ(game.lastImage, "room.png");
     EXPECT_EQ(screen.text, "message 1\r\n\r\n1. Yes\r\n2. No\r\n\r\n\r\n");
+}
+
+TEST_F(PresenterTest, AFileThatIsNoVideoEndsThePresentationWithTheMusicPlaying) {
+    AddDialog();
+    TdialogClass& d = AddDialog();
+    d.video = "intro.mp4";
+    d.music = "a.ogg";
+    launcher.video = false;
+    EXPECT_THROW(
+        {
+            try {
+                presenter.ShowDialog(1);
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "Not a video file: intro.mp4");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(Take(), CallLog{"clear"});
+    EXPECT_EQ(game.currentDialog, 0);
 }
 
 TEST_F(PresenterTest, MissingMediaAreReportedInTheOrderVideoMusicPicture) {
@@ -220,6 +242,30 @@ TEST_F(PresenterTest, NamesLeavingTheirFolderCountAsMissing) {
     EXPECT_EQ(calls[3], "append \r\nFile ../secret.png not found!");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "music play"), 0);
 }
+
+#ifndef _WIN32
+// Only a slash separates, and only ".." between slashes leaves the folder:
+// backslashes and colons are bytes of ordinary names inside it.
+TEST_F(PresenterTest, BackslashesAndColonsAreOrdinaryBytesOfANameHere) {
+    const std::vector<std::string> names = {"a:b.png", "\\x.png", "..\\x.png",    "c:\\x.png",
+                                            "x\\.png", "..x.png", "sub/..\\x.png"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        folder.Write("pictures/" + name, "x");
+        game = Game{};
+        AddDialog().image = name;
+        presenter.ShowDialog(0);
+        EXPECT_EQ(Take().at(1), "picture pictures/" + name);
+    }
+    for (const std::string name : {"../x.png", "sub/../../x.png", "sub/..", "/x.png"}) {
+        SCOPED_TRACE(name);
+        game = Game{};
+        AddDialog().image = name;
+        presenter.ShowDialog(0);
+        EXPECT_EQ(Take().at(1), "append \r\nFile " + name + " not found!");
+    }
+}
+#endif
 
 TEST(MusicChannelTest, ReplacesWhatPlaysAndNeverOpensNamesWithQuotes) {
     CallLog log;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process/child_process.h"
 #include "story/ini_document.h"
 #include "support/temp_folder.h"
 
@@ -23,35 +24,16 @@ const std::string kOldSave = "[save]\r\ncurrentDialog=1\r\nlastImage=old.png\r\n
 // Runs action in a child process and returns the message of the exception it
 // raised, or "no error".
 std::string MessageFromChild(const std::function<void()>& action) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        std::string message = "no error";
+    const ChildOutcome outcome = RunInChild([&] {
         try {
             action();
         } catch (const std::exception& error) {
-            message = error.what();
+            return std::string(error.what());
         }
-        const ssize_t ignored = write(pipeEnds[1], message.data(), message.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string message;
-    char buffer[512];
-    ssize_t count = 0;
-    while ((count = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        message.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the child died with status " << status;
-    return message;
+        return std::string("no error");
+    });
+    EXPECT_TRUE(outcome.ExitedWithZero()) << "the child ended with " << outcome.DescribeStatus();
+    return outcome.report;
 }
 
 std::vector<std::string> FolderContents(const fs::path& folder) {
@@ -76,8 +58,9 @@ void BecomeNobody() {
     }
 }
 
-TEST(IniStoreFailureTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
-    // Small contents fit Qt's write buffer, large ones do not: both must fail.
+TEST(IniStoreFailureTest, FileSizeLimitKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    // The limit cuts a short content and a long one alike: write(2) takes the
+    // first 100 bytes, then fails with EFBIG.
     for (const std::size_t valueSize : {200U, 100000U}) {
         TempFolder folder;
         const std::string path = folder.Write("save.ini", kOldSave).string();
@@ -156,6 +139,132 @@ TEST(IniStoreFailureTest, UnreadableFileRaisesTheOpenMessage) {
         IniDocument::Open(path.string());
     });
     EXPECT_EQ(message, "Unable to open file \"" + path.string() + "\": Permission denied");
+}
+
+// What a story folder may ship at a temporary name beside save.ini: the store
+// neither opens nor follows it, and only a regular file, a leftover of a store
+// cut short, is taken away.
+enum class Shipped { LinkOutside, DanglingLink, Folder, RegularFile };
+
+struct ShippedEntryCase {
+    const char* name;
+    std::string entry;  // the name beside save.ini
+    Shipped shipped;
+};
+
+void PrintTo(const ShippedEntryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ShippedTemporaryEntryTest : public testing::TestWithParam<ShippedEntryCase> {};
+
+TEST_P(ShippedTemporaryEntryTest, IsNeitherFollowedNorLeftToPileUp) {
+    const ShippedEntryCase& c = GetParam();
+    TempFolder story;
+    TempFolder outside;
+    const fs::path target = outside.Path() / "authorized_keys";
+    const fs::path entry = story.Path() / c.entry;
+    switch (c.shipped) {
+        case Shipped::LinkOutside:
+            outside.Write("authorized_keys", "ssh-ed25519 AAAA reader\n");
+            fs::create_symlink(target, entry);
+            break;
+        case Shipped::DanglingLink:
+            fs::create_symlink(target, entry);
+            break;
+        case Shipped::Folder:
+            story.Write(c.entry + "/inside", "kept");
+            break;
+        case Shipped::RegularFile:
+            story.Write(c.entry, "[save]\r\ncurrentDialog=9\r\n");
+            break;
+    }
+    for (const bool firstSave : {true, false}) {
+        const std::string path = (story.Path() / "save.ini").string();
+        IniDocument document = IniDocument::Open(path);
+        document.WriteInteger("save", "currentDialog", firstSave ? 1 : 2);
+        EXPECT_EQ(story.Read("save.ini"),
+                  std::string("[save]\r\ncurrentDialog=") + (firstSave ? "1" : "2") + "\r\n");
+    }
+    std::vector<std::string> expected = {"save.ini"};
+    switch (c.shipped) {
+        case Shipped::LinkOutside:
+            EXPECT_EQ(outside.Read("authorized_keys"), "ssh-ed25519 AAAA reader\n");
+            EXPECT_TRUE(fs::is_symlink(entry));
+            expected.push_back(c.entry);
+            break;
+        case Shipped::DanglingLink:
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_TRUE(fs::is_symlink(entry));
+            expected.push_back(c.entry);
+            break;
+        case Shipped::Folder:
+            EXPECT_EQ(story.Read(c.entry + "/inside"), "kept");
+            expected.push_back(c.entry);
+            break;
+        case Shipped::RegularFile:
+            break;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderContents(story.Path()), expected);
+    EXPECT_EQ(FolderContents(outside.Path()), c.shipped == Shipped::LinkOutside
+                                                  ? std::vector<std::string>{"authorized_keys"}
+                                                  : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ShippedTemporaryEntryTest,
+    testing::Values(ShippedEntryCase{"LinkToAFileOutside", "save.ini.tmp", Shipped::LinkOutside},
+                    ShippedEntryCase{"DanglingLink", "save.ini.tmp", Shipped::DanglingLink},
+                    ShippedEntryCase{"Folder", "save.ini.tmp", Shipped::Folder},
+                    ShippedEntryCase{"LeftoverRegularFile", "save.ini.tmp", Shipped::RegularFile},
+                    ShippedEntryCase{"LinkOutsideAtAStoresOwnName", "save.ini.tmp-0123abcd",
+                                     Shipped::LinkOutside},
+                    ShippedEntryCase{"FolderAtAStoresOwnName", "save.ini.tmp-0123abcd",
+                                     Shipped::Folder},
+                    ShippedEntryCase{"LeftoverOfAStoreCutShort", "save.ini.tmp-0123abcd",
+                                     Shipped::RegularFile}),
+    [](const testing::TestParamInfo<ShippedEntryCase>& info) { return info.param.name; });
+
+TEST(IniStoreFailureTest, TwoStoresAtOnceShareNoTemporaryFile) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "save.ini").string();
+    const std::string big(200000, 'x');
+    // Each child stores its own value many times while the other does.
+    const auto storeRepeatedly = [&](const std::string& value) {
+        return [&path, value] {
+            for (int k = 0; k < 40; ++k) {
+                IniDocument document = IniDocument::Open(path);
+                document.WriteText("save", "lastImage", value);
+            }
+            return std::string("done");
+        };
+    };
+    ChildProcess first =
+        ChildProcess::Start([&](int fd) { WriteAll(fd, storeRepeatedly("a" + big)()); });
+    ChildProcess second =
+        ChildProcess::Start([&](int fd) { WriteAll(fd, storeRepeatedly("b" + big)()); });
+    EXPECT_EQ(first.Finish().report, "done");
+    EXPECT_EQ(second.Finish().report, "done");
+    const std::string stored = folder.Read("save.ini");
+    EXPECT_TRUE(stored == "[save]\r\nlastImage=a" + big + "\r\n" ||
+                stored == "[save]\r\nlastImage=b" + big + "\r\n")
+        << stored.substr(0, 40);
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"save.ini"});
+}
+
+TEST(IniStoreFailureTest, UnwritableFolderNamesTheSaveFileAndTheReason) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the child as nobody";
+    }
+    TempFolder folder;
+    const std::string path = (folder.Path() / "save.ini").string();
+    const std::string message = MessageFromChild([&] {
+        BecomeNobody();
+        SaveBig(path, 10);
+    });
+    EXPECT_EQ(message, "Unable to create file \"" + path + "\": Permission denied");
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -163,14 +163,78 @@ TEST(IniWriterTest, MissingParentFoldersAreCreated) {
     EXPECT_EQ(folder.Read("a/b/save.ini"), "[s]\r\nk=v\r\n");
 }
 
-TEST(IniWriterTest, StoreKeepsThePermissionsOfTheOldFile) {
+// Sets the umask while it lives.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : previous_(umask(mask)) {}
+    ~Umask() { umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+TEST(IniWriterTest, StoreKeepsThePermissionsOfTheOldFileWhateverTheUmask) {
+    const fs::perms rw_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms rw_rw_rw = fs::perms::owner_read | fs::perms::owner_write |
+                               fs::perms::group_read | fs::perms::group_write |
+                               fs::perms::others_read | fs::perms::others_write;
+    for (const fs::perms old : {rw_r, rw_rw_rw}) {
+        for (const mode_t mask : {022, 077, 0}) {
+            TempFolder folder;
+            const fs::path path = folder.Write("save.ini", "[s]\nk=1\n");
+            fs::permissions(path, old);
+            const Umask umask(mask);
+            IniDocument document = IniDocument::Open(path.string());
+            document.WriteText("s", "k", "2");
+            EXPECT_EQ(fs::status(path).permissions(), old) << "umask " << mask;
+        }
+    }
+}
+
+TEST(IniWriterTest, FirstStoreTakesThePermissionsTheUmaskLeaves) {
     TempFolder folder;
-    const fs::path path = folder.Write("save.ini", "[s]\nk=1\n");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    IniDocument document = IniDocument::Open(path.string());
-    document.WriteText("s", "k", "2");
-    EXPECT_EQ(fs::status(path).permissions(),
+    const Umask umask(027);
+    IniDocument document = IniDocument::Open((folder.Path() / "save.ini").string());
+    document.WriteText("s", "k", "1");
+    EXPECT_EQ(fs::status(folder.Path() / "save.ini").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(IniWriterTest, StoreOnceStoresNothingUntilItCommitsAndThenAllAtOnce) {
+    TempFolder folder;
+    const std::string old = "[save]\r\ncurrentDialog=1\r\n";
+    folder.Write("save.ini", old);
+    IniDocument document = IniDocument::Open((folder.Path() / "save.ini").string());
+    {
+        IniDocument::StoreOnce store(document);
+        WriteSave(document);
+        EXPECT_EQ(folder.Read("save.ini"), old);
+        EXPECT_EQ(document.ReadText("save", "lastMusic", ""), "b.mp3");
+        store.Commit();
+        EXPECT_EQ(folder.Read("save.ini"),
+                  "[save]\r\ncurrentDialog=3\r\nlastImage=a.png\r\nlastMusic=b.mp3\r\n");
+    }
+    // Without the scope every write stores again.
+    document.WriteText("save", "lastMusic", "c.mp3");
+    EXPECT_EQ(folder.Read("save.ini"),
+              "[save]\r\ncurrentDialog=3\r\nlastImage=a.png\r\nlastMusic=c.mp3\r\n");
+}
+
+TEST(IniWriterTest, StoreOnceWithoutCommitOrWithoutWritesStoresNothing) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "save.ini";
+    IniDocument document = IniDocument::Open(path.string());
+    {
+        IniDocument::StoreOnce store(document);
+        document.WriteText("save", "k", "v");
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(document.ReadText("save", "k", ""), "v") << "the change stays in memory";
+    {
+        IniDocument::StoreOnce store(document);
+        store.Commit();
+    }
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(IniWriterTest, SaveTwiceKeepsOneSection) {

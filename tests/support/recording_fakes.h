@@ -61,6 +61,7 @@ class RecordingMusicDevice : public MusicDevice {
 class RecordingLauncher : public Launcher {
   public:
     explicit RecordingLauncher(CallLog& log) : log_(log) {}
+    bool IsVideo(const std::string&) override { return video; }
     void OpenAndWait(const std::string& absolutePath) override {
         log_.push_back("launch " + absolutePath);
         if (fail) {
@@ -68,6 +69,7 @@ class RecordingLauncher : public Launcher {
         }
     }
     bool fail = false;
+    bool video = true;
 
   private:
     CallLog& log_;
