@@ -7,9 +7,10 @@ DEMO := examples/demo
 PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	qt6-base-dev qt6-image-formats-plugins fonts-liberation \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
-	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils
+	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
+	librsvg2-bin lintian desktop-file-utils
 
-.PHONY: setup build test play bench fuzz stress stress-ci walk screenshot format clean
+.PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -25,6 +26,12 @@ build:
 
 test: setup build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/quillmere_<version>_amd64.deb; install it with
+# sudo apt install ./$(BUILD)/quillmere_<version>_amd64.deb
+package: build
+	@cmake --build $(BUILD) --target package | grep -E '^CPack: - package: ' || \
+		{ echo "make package: cpack failed" >&2; exit 1; }
 
 play: setup build
 	@$(BUILD)/demo_media $(DEMO)

@@ -276,12 +276,6 @@ Sample Verify(const std::string& path, const GeneratedStory& story) {
     return {0, 0, 0, differences};
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double MedianMs(const std::vector<Sample>& samples) {
     std::vector<double> ms;
     for (const Sample& s : samples) {

@@ -1,12 +1,15 @@
-// Arbitrary bytes as an INI file: every lookup must survive them, and after a
-// write the document in memory must answer exactly as the stored file does
-// when it is read again.
+// Arbitrary bytes as an INI file: every lookup must survive them; after each
+// write the written key must read back as the reader's rules give the written
+// value back, and no other key may have changed; and the document in memory
+// must answer exactly as the stored file does when it is read again.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +99,128 @@ void ExpectSameAnswers(const IniDocument& stored, const IniDocument& reread, con
     }
 }
 
+// The oracle's own forms of the reader's rules, written apart from the reader.
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return result;
+}
+
+std::string ReadBack(std::string_view written) {
+    const std::string value = WithoutLineBreaks(written);
+    std::string_view trimmed = Trimmed(value);
+    if (trimmed.size() >= 2 && (trimmed.front() == '"' || trimmed.front() == '\'') &&
+        trimmed.back() == trimmed.front()) {
+        trimmed = trimmed.substr(1, trimmed.size() - 2);
+    }
+    return std::string(trimmed);
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian;
+}
+
+// Whether the written line comes back as the key entry it was written as, in
+// the section it was written to: a key with outer blanks, an "=" or an
+// opening "[" reads back as another key or as a header, a section or key
+// beginning with ";" as a comment; and UTF-16 holds no bytes that are not
+// UTF-8.
+bool ReadsBackAsWritten(const IniDocument& document, std::string_view section,
+                        std::string_view key) {
+    const bool utf16Safe = !IsUtf16(document.Encoding()) || (IsAscii(section) && IsAscii(key));
+    return !section.empty() && section.front() != ';' && !key.empty() && key.front() != ';' &&
+           key.front() != '[' && key == Trimmed(key) && key.find('=') == std::string_view::npos &&
+           utf16Safe;
+}
+
+struct Answers {
+    std::vector<bool> hasSection;
+    std::vector<std::string> texts;  // section by section, key by key
+};
+
+Answers AnswersOf(const IniDocument& document, const Names& names) {
+    Answers answers;
+    for (const std::string& section : names.sections) {
+        answers.hasSection.push_back(document.HasSection(section));
+        for (const std::string& key : names.keys) {
+            answers.texts.push_back(document.ReadText(section, key, "\x01"));
+        }
+    }
+    return answers;
+}
+
+void Fail(const char* what, const std::string& section, const std::string& key) {
+    std::fprintf(stderr, "after a write: %s [%s] %s\n", what, section.c_str(), key.c_str());
+    std::abort();
+}
+
+// Compares every answer but those for the written section and key.
+void ExpectOthersUnchanged(const Answers& before, const Answers& after, const Names& names,
+                           const std::string& section, const std::string& key) {
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < names.sections.size(); ++s) {
+        const bool writtenSection = SameFolded(names.sections[s], section);
+        if (!writtenSection && before.hasSection[s] != after.hasSection[s]) {
+            Fail("HasSection of another section changed", names.sections[s], {});
+        }
+        for (const std::string& other : names.keys) {
+            if (!(writtenSection && SameFolded(other, key)) &&
+                before.texts[at] != after.texts[at]) {
+                Fail("another key's value changed", names.sections[s], other);
+            }
+            ++at;
+        }
+    }
+}
+
+// One write through the document, with the oracle's checks; integer is set
+// for WriteInteger.
+void CheckedWrite(IniDocument& document, const Names& names, const std::string& section,
+                  const std::string& key, const std::string& value,
+                  std::optional<std::int32_t> integer) {
+    const Answers before = AnswersOf(document, names);
+    if (integer) {
+        document.WriteInteger(section, key, *integer);
+    } else {
+        document.WriteText(section, key, value);
+    }
+    const Answers after = AnswersOf(document, names);
+    if (section.empty() || key.empty()) {
+        ExpectOthersUnchanged(before, after, names, {}, {});
+        return;
+    }
+    const std::string writtenSection = WithoutLineBreaks(section);
+    const std::string writtenKey = WithoutLineBreaks(key);
+    if (!ReadsBackAsWritten(document, writtenSection, writtenKey)) {
+        return;
+    }
+    ExpectOthersUnchanged(before, after, names, writtenSection, writtenKey);
+    const std::string text = document.ReadText(writtenSection, writtenKey, "\x01");
+    if (integer) {
+        if (document.ReadInteger(writtenSection, writtenKey, -1) != *integer ||
+            text != std::to_string(*integer)) {
+            Fail("the written integer does not read back", writtenSection, writtenKey);
+        }
+    } else if ((!IsUtf16(document.Encoding()) || IsAscii(value)) && text != ReadBack(value)) {
+        Fail("the written text does not read back", writtenSection, writtenKey);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -123,9 +248,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     names.keys.push_back(key + "new");
 
     IniDocument stored = IniDocument::Open(copy.string());
-    stored.WriteText(section, key, value);
+    // The first store may change what is found (a "[;x]" header is stored as
+    // a comment line, and what stood under it joins the section above); the
+    // oracle compares from there on.
+    stored.Flush();
+    CheckedWrite(stored, names, section, key, value, std::nullopt);
     if (choice % 3 == 0) {
-        stored.WriteInteger(section + "new", key + "new", static_cast<std::int32_t>(choice) - 128);
+        CheckedWrite(stored, names, section + "new", key + "new", {},
+                     static_cast<std::int32_t>(choice) - 128);
     }
     stored.Flush();
     const IniDocument reread = IniDocument::Open(copy.string());

@@ -24,6 +24,9 @@
 
 #include <signal.h>
 #include <unistd.h>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
 
 #include "commands/command_interpreter.h"
 #include "commands/save_game.h"
@@ -56,38 +59,12 @@ void RequireMediaPath(std::string_view path, std::string_view folder) {
 }
 
 // The window opens pictures by their text, so a picture name it is handed must
-// be UTF-8 that converts to that text and back.
+// be UTF-8 that converts to that text and back. Qt's decoder is the judge: it
+// is the one the window uses, and it shares no code with the player's check.
 bool IsUtf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        std::size_t length = 1;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else if (lead >= 0x80) {
-            return false;
-        }
-        if (pos + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[pos + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
-                return false;
-            }
-        }
-        pos += length;
-    }
-    return true;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    return !decoder.hasError();
 }
 
 class CheckingScreen : public Screen {

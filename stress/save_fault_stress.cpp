@@ -581,9 +581,11 @@ void KillTrials(Scenario& scenario, const fs::path& folder, int trials, std::mt1
     }
     const std::chrono::duration<double, std::micro> fiveSaves =
         std::chrono::steady_clock::now() - before;
-    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
-    std::uniform_int_distribution<int> firstSaveDelay(
-        0, std::max(1, static_cast<int>(fiveSaves.count() / 5 * 2)));
+    // Kills land anywhere within the first five saves of a child, or within
+    // twice the time of the one first save.
+    const int oneSave = std::max(1, static_cast<int>(fiveSaves.count() / 5));
+    std::uniform_int_distribution<int> delayMicroseconds(0, 5 * oneSave);
+    std::uniform_int_distribution<int> firstSaveDelay(0, 2 * oneSave);
     int strayTrials = 0;
     long savesDone = 0;
     int killedMidSave = 0;

@@ -53,14 +53,20 @@ StartXvfb() {
     Fail "Xvfb gave no display number within 10 s"
 }
 
-# StartPlayer PROGRAM FOLDER: runs the player in FOLDER on the xcb platform
-# with silent audio, its output in the session's log.
+# StartPlayer PROGRAM FOLDER [by-argument]: runs the player on the xcb
+# platform with silent audio, its output in the session's log: in FOLDER, or
+# with "by-argument" from the session's own folder with FOLDER as its argument.
 StartPlayer() {
-    local program="$1" folder="$2"
+    local program="$1" folder="$2" how="${3:-}"
     [[ -x "$program" ]] || Fail "$program not found; build it first (make build)"
     playerLog="$sessionDir/player.log"
-    (cd "$folder" && exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$program") \
-        >"$playerLog" 2>&1 &
+    if [[ "$how" == by-argument ]]; then
+        (cd "$sessionDir" && exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$program" "$folder") \
+            >"$playerLog" 2>&1 &
+    else
+        (cd "$folder" && exec env QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy "$program") \
+            >"$playerLog" 2>&1 &
+    fi
     playerPid=$!
 }
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Usage: tools/xvfb_walk.sh
+# Usage: tools/xvfb_walk.sh [--player PROGRAM] [--demo FOLDER] [--by-argument]
 # Walks the demo story end to end through the real xcb platform on a private
 # Xvfb display: answers, a locked door, save, restart, load, help, an ending
 # and exit. The story runs from a temporary copy, so that its save.ini does not
 # land in the repository.
+#   --player PROGRAM  the player to walk (default: build/quillmere)
+#   --demo FOLDER     copy this demo folder, media and all (default: the
+#                     repository's, with build/demo_media filling in media)
+#   --by-argument     start the player from another working directory with
+#                     the story's folder as its argument
 # Prints "xvfb walk: N steps passed", or stops at the first failure with a
-# message and a non-zero status. Needs build/quillmere; build/demo_media
-# fills in missing media.
+# message and a non-zero status.
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
@@ -39,17 +43,34 @@ Passed() {
 
 RequireTools
 build="$(BuildDir "$root")"
-[[ -x "$build/quillmere" ]] || Fail "$build/quillmere not found; build it first (make build)"
+player="$build/quillmere"
+demo=""
+startHow=""
+while (($#)); do
+    case "$1" in
+        --player) player="$2"; shift 2 ;;
+        --demo) demo="$2"; shift 2 ;;
+        --by-argument) startHow=by-argument; shift ;;
+        *) Fail "unknown argument $1" ;;
+    esac
+done
+[[ -x "$player" ]] || Fail "$player not found; build it first (make build)"
 
 storyDir="$(mktemp -d "${TMPDIR:-/tmp}/quillmere-walk.XXXXXX")"
-cp "$root/examples/demo/game.ini" "$storyDir/"
-for folder in pictures music video; do
-    if [[ -d "$root/examples/demo/$folder" ]]; then
-        cp -r "$root/examples/demo/$folder" "$storyDir/"
+if [[ -n "$demo" ]]; then
+    [[ -f "$demo/game.ini" ]] || Fail "no game.ini in $demo"
+    cp -r "$demo/." "$storyDir/"
+    rm -f "$storyDir/save.ini"
+else
+    cp "$root/examples/demo/game.ini" "$storyDir/"
+    for folder in pictures music video; do
+        if [[ -d "$root/examples/demo/$folder" ]]; then
+            cp -r "$root/examples/demo/$folder" "$storyDir/"
+        fi
+    done
+    if [[ -x "$build/demo_media" ]]; then
+        made="$("$build/demo_media" "$storyDir" 2>&1)" || Fail "demo_media failed: $made"
     fi
-done
-if [[ -x "$build/demo_media" ]]; then
-    made="$("$build/demo_media" "$storyDir" 2>&1)" || Fail "demo_media failed: $made"
 fi
 [[ -f "$storyDir/pictures/harbour.png" ]] || Fail "no demo media; build demo_media first"
 
@@ -94,7 +115,7 @@ Command() {
 
 StartXvfb
 shots="$sessionDir"
-StartPlayer "$build/quillmere" "$storyDir"
+StartPlayer "$player" "$storyDir" "$startHow"
 WaitForWindow
 Passed "the window \"Quillmere v1.0\" appears"
 

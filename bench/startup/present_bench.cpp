@@ -42,6 +42,7 @@
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/main_form_access.h"
+#include "median.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
@@ -116,11 +117,7 @@ Sample Measure(Action&& action) {
             MinorFaults() - faults};
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using ::Median;
 
 Sample Median(const std::vector<Sample>& samples) {
     std::vector<double> wall;

@@ -5,7 +5,10 @@
 // print on the way (see startup_marks.h). A second table runs the player with
 // --phases to show what the first dialog's media cost.
 //
-//   startup_bench [--runs N] [--no-phases] [--demo FOLDER]
+//   startup_bench [--runs N] [--no-phases] [--demo FOLDER] [--also PROBE]
+//
+// --also runs a second build of startup_probe in the same rounds, as a row of
+// its own, to compare two builds of the player in one run.
 //
 // Timings never fail the program; a child that fails does (exit code 1).
 
@@ -24,7 +27,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "median.h"
 
 namespace {
 
@@ -41,6 +47,7 @@ struct Options {
     int runs = 15;
     bool phases = true;
     std::string demo = DEMO_FOLDER;
+    std::string also;
 };
 
 double Milliseconds(const timeval& time) {
@@ -135,15 +142,6 @@ std::optional<Run> RunChild(const std::string& program, const std::vector<std::s
     return run;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The median time of mark "to" after mark "from" ("" is the spawn, "exit"
 // the end of the process), negative when "to" came first; nothing when a run
 // lacks a mark.
@@ -193,42 +191,51 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.phases = false;
         } else if (arg == "--demo" && hasValue) {
             options.demo = argv[++i];
+        } else if (arg == "--also" && hasValue) {
+            options.also = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--no-phases] [--demo FOLDER]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--no-phases] [--demo FOLDER] [--also PROBE]\n",
+                         argv[0]);
             return false;
         }
     }
     return true;
 }
 
-void PrintStartupTable(const Runs& floor, const Runs& probe) {
+void PrintStartupTable(const Runs& floor, const std::vector<std::pair<std::string, Runs>>& probes) {
     std::printf("%-14s %8s %8s %8s %8s %8s %8s %8s\n", "program", "main", "shown", "painted",
                 "music", "ended", "exit", "cpu");
-    const auto row = [](const char* name, const Runs& runs) {
+    const auto row = [](const std::string& name, const Runs& runs) {
         char music[32] = "-";
         if (const std::optional<double> started = MedianSpan(runs, "", "music-playing")) {
             std::snprintf(music, sizeof music, "%.1f", *started);
         }
-        std::printf("%-14s %8.1f %8.1f %8.1f %8s %8.1f %8.1f %8.1f\n", name,
+        std::printf("%-14s %8.1f %8.1f %8.1f %8s %8.1f %8.1f %8.1f\n", name.c_str(),
                     MedianBetween(runs, "", "main"), MedianBetween(runs, "", "shown"),
                     MedianBetween(runs, "", "painted"), music, MedianBetween(runs, "", "ended"),
                     MedianBetween(runs, "", "exit"), MedianCpu(runs));
     };
     row("startup_floor", floor);
-    row("startup_probe", probe);
-    const double painted =
-        MedianBetween(probe, "", "painted") / MedianBetween(floor, "", "painted");
-    std::printf("probe / floor, spawn to first paint: %.2f (goal at most 1.30: %s)\n", painted,
-                painted <= 1.30 ? "met" : "missed");
-    if (const std::optional<double> music = MedianSpan(probe, "painted", "music-playing")) {
-        std::printf(
-            "music playing after the first paint: %.1f ms, negative when before it (goal at most "
-            "50: %s)\n",
-            *music, *music <= 50 ? "met" : "missed");
+    for (const auto& [name, probe] : probes) {
+        row(name, probe);
     }
-    const double ratio = MedianBetween(probe, "", "exit") / MedianBetween(floor, "", "exit");
-    std::printf("probe / floor, wall time to exit: %.2f; cpu time: %.2f\n", ratio,
-                MedianCpu(probe) / MedianCpu(floor));
+    for (const auto& [name, probe] : probes) {
+        std::printf("%s:\n", name.c_str());
+        const double painted =
+            MedianBetween(probe, "", "painted") / MedianBetween(floor, "", "painted");
+        std::printf("  / floor, spawn to first paint: %.2f (goal at most 1.30: %s)\n", painted,
+                    painted <= 1.30 ? "met" : "missed");
+        if (const std::optional<double> music = MedianSpan(probe, "painted", "music-playing")) {
+            std::printf(
+                "  music playing after the first paint: %.1f ms, negative when before it "
+                "(goal at most 50: %s)\n",
+                *music, *music <= 50 ? "met" : "missed");
+        }
+        const double ratio = MedianBetween(probe, "", "exit") / MedianBetween(floor, "", "exit");
+        std::printf("  / floor, wall time to exit: %.2f; cpu time: %.2f\n", ratio,
+                    MedianCpu(probe) / MedianCpu(floor));
+    }
 }
 
 void PrintPhaseTable(const Runs& phases, const Runs& probe, const Runs& floor) {
@@ -272,12 +279,14 @@ int main(int argc, char** argv) {
     // One untimed run of each fills the file cache.
     const std::string probeProgram = STARTUP_PROBE_PROGRAM;
     const std::string floorProgram = STARTUP_FLOOR_PROGRAM;
-    if (!RunChild(probeProgram, {}, options.demo) || !RunChild(floorProgram, {}, options.demo)) {
+    if (!RunChild(probeProgram, {}, options.demo) || !RunChild(floorProgram, {}, options.demo) ||
+        (!options.also.empty() && !RunChild(options.also, {}, options.demo))) {
         return 1;
     }
     // The phase runs take their turn in the same rounds, so that all three
     // share whatever else the machine is doing.
     Runs probe;
+    Runs also;
     Runs floor;
     Runs phases;
     const auto runInto = [&options](Runs& runs, const std::string& program,
@@ -290,13 +299,18 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < options.runs; ++i) {
         if (!runInto(floor, floorProgram, {}) || !runInto(probe, probeProgram, {}) ||
+            (!options.also.empty() && !runInto(also, options.also, {})) ||
             (options.phases && !runInto(phases, probeProgram, {"--phases"}))) {
             return 1;
         }
     }
     std::printf("Start-up to the first paint, %d alternating runs of each\n", options.runs);
     std::printf("(median ms from spawn to each mark, and cpu ms of the whole process)\n");
-    PrintStartupTable(floor, probe);
+    std::vector<std::pair<std::string, Runs>> probes = {{"startup_probe", probe}};
+    if (!options.also.empty()) {
+        probes.emplace_back(std::filesystem::path(options.also).filename().string(), also);
+    }
+    PrintStartupTable(floor, probes);
     if (options.phases) {
         std::printf(
             "\nThe first dialog's costs paid one by one: startup_probe --phases, in the "

@@ -36,8 +36,10 @@ bool PayFirstDialogCosts() {
     const TdialogClass& first = story->front();
     if (!first.music.empty()) {
         ModuleMusicDevice device;
-        // An empty name opens the audio device and nothing else.
+        // An empty name opens the audio device and nothing else; Loaded
+        // waits until the device has done so.
         device.Open("");
+        device.Loaded();
         StartupMark("audio-opened");
         if (!device.Open(MediaPath("music", first.music))) {
             std::fputs("the first music does not open\n", stderr);

@@ -1,5 +1,5 @@
 // Makes the media that the demo story names: reads the image, music and video
-// names out of game.ini and creates each file under pictures/, music/ and
+// names of game.ini's dialogs and creates each file under pictures/, music/ and
 // video/ that is not there yet. Pictures are drawn here, music is
 // synthesised here; the OGG piece and the film need ffmpeg and are skipped
 // with a note when it is missing.
@@ -10,18 +10,21 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "demo_music.h"
 #include "demo_pictures.h"
 #include "gif_writer.h"
+#include "story/story_loader.h"
 
 namespace {
 
@@ -42,41 +45,27 @@ QTextStream& Err() {
     return stream;
 }
 
-// Reads these three keys much as the player reads the story file: ";"
-// starts a comment line, names and values are trimmed, key names ignore
-// letter case and one pair of enclosing quotes comes off a value.
+// The image, music and video names of the story's dialogs as the player
+// reads them, each once.
 std::vector<MediaFile> ReadMediaNames(const QString& storyPath) {
-    QFile story(storyPath);
     std::vector<MediaFile> media;
-    if (!story.open(QIODevice::ReadOnly)) {
+    const std::optional<DialogTable> dialogs = LoadStory(storyPath.toStdString());
+    if (!dialogs) {
         return media;
     }
-    const QString text = QString::fromUtf8(story.readAll());
-    for (const QString& rawLine : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = rawLine.trimmed();
-        const qsizetype equals = line.indexOf(u'=');
-        if (line.startsWith(u';') || equals < 0) {
-            continue;
-        }
-        const QString key = line.left(equals).trimmed().toLower();
-        QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-            value.back() == value.front()) {
-            value = value.mid(1, value.size() - 2);
-        }
-        const QString folder = key == u"image"   ? QStringLiteral("pictures")
-                               : key == u"music" ? QStringLiteral("music")
-                               : key == u"video" ? QStringLiteral("video")
-                                                 : QString();
-        if (folder.isEmpty() || value.isEmpty()) {
-            continue;
-        }
+    const auto add = [&media](const QString& folder, const std::string& name) {
+        const QString value = QString::fromStdString(name);
         const bool known = std::any_of(media.begin(), media.end(), [&](const MediaFile& file) {
             return file.folder == folder && file.name == value;
         });
-        if (!known) {
+        if (!value.isEmpty() && !known) {
             media.push_back({folder, value});
         }
+    };
+    for (const TdialogClass& dialog : *dialogs) {
+        add(QStringLiteral("pictures"), dialog.image);
+        add(QStringLiteral("music"), dialog.music);
+        add(QStringLiteral("video"), dialog.video);
     }
     return media;
 }
@@ -252,8 +241,15 @@ int main(int argc, char* argv[]) {
     }
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
 
+    std::vector<MediaFile> names;
+    try {
+        names = ReadMediaNames(storyFile);
+    } catch (const std::exception& error) {
+        Err() << storyFile << ": " << error.what() << Qt::endl;
+        return 1;
+    }
     bool failed = false;
-    for (const MediaFile& media : ReadMediaNames(storyFile)) {
+    for (const MediaFile& media : names) {
         const QString relative = media.folder + u'/' + media.name;
         const QString path = story.filePath(relative);
         if (QFileInfo::exists(path)) {

@@ -8,6 +8,8 @@
 #include <numbers>
 #include <vector>
 
+#include "wav_writer.h"
+
 namespace {
 
 enum class Timbre { Sine, Square, Bell };
@@ -138,37 +140,18 @@ void RenderVoice(const Voice& voice, double secondsPerBeat, std::vector<double>&
     }
 }
 
-void AppendLittle(QByteArray& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
 QByteArray WavFile(const std::vector<double>& samples) {
     const double peak = std::max(
         1e-9, std::abs(*std::max_element(samples.begin(), samples.end(), [](double a, double b) {
             return std::abs(a) < std::abs(b);
         })));
     const double gain = 0.8 * 32767 / peak;
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-
-    QByteArray out("RIFF");
-    AppendLittle(out, 36 + dataBytes, 4);
-    out.append("WAVEfmt ");
-    AppendLittle(out, 16, 4);  // size of the format chunk
-    AppendLittle(out, 1, 2);   // PCM
-    AppendLittle(out, 1, 2);   // mono
-    AppendLittle(out, kSampleRate, 4);
-    AppendLittle(out, kSampleRate * 2, 4);  // bytes per second
-    AppendLittle(out, 2, 2);                // bytes per sample frame
-    AppendLittle(out, 16, 2);               // bits per sample
-    out.append("data");
-    AppendLittle(out, dataBytes, 4);
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(samples.size());
     for (double sample : samples) {
-        const auto value = static_cast<std::int16_t>(std::lround(sample * gain));
-        AppendLittle(out, static_cast<std::uint16_t>(value), 2);
+        pcm.push_back(static_cast<std::int16_t>(std::lround(sample * gain)));
     }
-    return out;
+    return QByteArray::fromStdString(MonoWav(pcm, kSampleRate));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ enum class ErrorAnswer { Ok, Abort };
 // The error box's text for an error message, lines joined by CR LF.
 std::string ErrorBoxText(std::string message);
 
-// The running program's file name without folder and extension.
 QString ErrorBoxTitle();
 
 // Shows the modal error box with an error icon and the buttons OK (the

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
@@ -26,9 +28,12 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    if (const std::optional<int> status =
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+        return *status;
+    }
     // Everything below lives longer than whatever points at it: the window
     // goes first, then the application, then the error reporter.
-    // SDL's libraries load with the first music.
     ModuleMusicDevice musicDevice;
     // Before the player's own settings: videos open with the environment
     // the player was started with.
@@ -40,14 +45,17 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     ErrorReporter errors([&abortTarget] {
         // Abort, usually from inside one of the window's own handlers: the
         // program's data goes, and the window is left to the end of the
-        // process, which follows at once and also ends the music.
+        // process, which follows at once with exit status 0, as required, and
+        // also ends the music.
         if (abortTarget != nullptr) {
             abortTarget->ReleaseData();
         }
         std::fflush(nullptr);
         std::_Exit(0);
     });
-    QuillmereApplication application(argc, argv);
+    // Qt sees only the program's name: its own options are not the player's.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
 
     TmainForm mainForm(musicDevice, launcher, errors);

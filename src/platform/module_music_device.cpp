@@ -3,11 +3,18 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <climits>
 #include <cstdint>
 
 namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 MusicDevice* LoadDevice(const std::string& modulePath) {
     // The module stays loaded until the process ends, like the audio device.
@@ -33,9 +40,18 @@ void NoteMusicStarted() {
 
 }  // namespace
 
+std::string MusicModulePath(const std::string& executableFolder) {
+    const std::string beside = executableFolder + '/' + kMusicModuleName;
+    const std::string installed =
+        executableFolder + '/' + QUILLMERE_MODULE_DIR_FROM_BIN + '/' + kMusicModuleName;
+    return !FileExists(beside) && FileExists(installed) ? installed : beside;
+}
+
 ModuleMusicDevice::ModuleMusicDevice(std::string modulePath) : modulePath_(std::move(modulePath)) {}
 
-ModuleMusicDevice::~ModuleMusicDevice() = default;
+ModuleMusicDevice::~ModuleMusicDevice() {
+    WaitForStarter();
+}
 
 std::string ModuleMusicDevice::DefaultModulePath() {
     char executable[PATH_MAX];
@@ -43,8 +59,8 @@ std::string ModuleMusicDevice::DefaultModulePath() {
     if (length <= 0) {
         return kMusicModuleName;
     }
-    std::string path(executable, static_cast<std::size_t>(length));
-    return path.substr(0, path.find_last_of('/') + 1) + kMusicModuleName;
+    const std::string path(executable, static_cast<std::size_t>(length));
+    return MusicModulePath(path.substr(0, path.find_last_of('/')));
 }
 
 MusicDevice* ModuleMusicDevice::Device() {
@@ -56,6 +72,7 @@ MusicDevice* ModuleMusicDevice::Device() {
 }
 
 bool ModuleMusicDevice::Loaded() {
+    WaitForStarter();
     return Device() != nullptr;
 }
 
@@ -67,41 +84,107 @@ std::optional<std::chrono::steady_clock::time_point> ModuleMusicDevice::FirstMus
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns));
 }
 
-bool ModuleMusicDevice::Open(const std::string& path) {
-    MusicDevice* device = Device();
-    opened_ = device != nullptr && device->Open(path);
-    return opened_;
-}
-
-void ModuleMusicDevice::Play() {
-    if (MusicDevice* device = Device()) {
-        device->Play();
-        if (opened_) {
-            NoteMusicStarted();
+void ModuleMusicDevice::StartUp(std::string path) {
+    Run(Step::Open, path);
+    for (;;) {
+        std::vector<Request> requests;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (waiting_.empty()) {
+                starting_ = false;
+                return;
+            }
+            requests.swap(waiting_);
+        }
+        for (const Request& request : requests) {
+            Run(request.step, request.path);
         }
     }
 }
 
-void ModuleMusicDevice::Pause() {
-    if (MusicDevice* device = Device()) {
-        device->Pause();
+void ModuleMusicDevice::WaitForStarter() {
+    if (starter_.joinable()) {
+        starter_.join();
     }
+}
+
+bool ModuleMusicDevice::Queue(Step step, const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!starting_) {
+        return false;
+    }
+    waiting_.push_back({step, path});
+    return true;
+}
+
+bool ModuleMusicDevice::Do(Step step, const std::string& path) {
+    // Until the first music nothing is loaded, so nothing plays.
+    if (!asked_ || Queue(step, path)) {
+        return true;
+    }
+    WaitForStarter();
+    return Run(step, path);
+}
+
+bool ModuleMusicDevice::Run(Step step, const std::string& path) {
+    MusicDevice* device = Device();
+    if (device == nullptr) {
+        return false;
+    }
+    switch (step) {
+        case Step::Open:
+            opened_ = device->Open(path);
+            return opened_;
+        case Step::Play:
+            device->Play();
+            if (opened_) {
+                NoteMusicStarted();
+            }
+            break;
+        case Step::Pause:
+            device->Pause();
+            break;
+        case Step::Resume:
+            device->Resume();
+            break;
+        case Step::Stop:
+            device->Stop();
+            break;
+        case Step::Close:
+            device->Close();
+            break;
+    }
+    return true;
+}
+
+bool ModuleMusicDevice::Open(const std::string& path) {
+    if (!asked_) {
+        asked_ = true;
+        if (!tried_) {
+            starting_ = true;
+            starter_ = std::thread(&ModuleMusicDevice::StartUp, this, path);
+            return true;
+        }
+    }
+    return Do(Step::Open, path);
+}
+
+void ModuleMusicDevice::Play() {
+    Do(Step::Play);
+}
+
+void ModuleMusicDevice::Pause() {
+    Do(Step::Pause);
 }
 
 void ModuleMusicDevice::Resume() {
-    if (MusicDevice* device = Device()) {
-        device->Resume();
-    }
+    Do(Step::Resume);
 }
 
 void ModuleMusicDevice::Stop() {
-    if (MusicDevice* device = Device()) {
-        device->Stop();
-    }
+    Do(Step::Stop);
 }
 
 void ModuleMusicDevice::Close() {
-    if (MusicDevice* device = Device()) {
-        device->Close();
-    }
+    Do(Step::Close);
 }

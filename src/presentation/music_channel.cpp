@@ -4,8 +4,7 @@
 
 void MusicChannel::PlayMusic(const std::string& name) {
     Stop();
-    // A name with a double quote could never be opened by the original
-    // platform's command strings; keep such stories silent here too.
+    // A music name with a double quote is not played.
     if (name.empty() || name.find('"') != std::string::npos || !IsSafeMediaName(name)) {
         return;
     }

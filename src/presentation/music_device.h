@@ -14,6 +14,5 @@ class MusicDevice {
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual void Stop() = 0;
-    // Releases the open file.
     virtual void Close() = 0;
 };

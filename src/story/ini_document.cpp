@@ -43,7 +43,6 @@ bool IsComment(std::string_view key) {
     return !key.empty() && key.front() == ';';
 }
 
-// The position of the next c at or after from, or the size of text.
 std::size_t NextOf(std::string_view text, char c, std::size_t from) {
     return std::min(text.find(c, from), text.size());
 }

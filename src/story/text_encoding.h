@@ -18,7 +18,6 @@ struct DecodedText {
 // above U+10FFFF are not valid.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
-// Whether all of text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
 // Detects and removes a byte-order mark and turns the rest into UTF-8.

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <ostream>
 
-#include "app/main_form.h"
-#include "app/main_form_access.h"
-#include "support/recording_fakes.h"
-#include "support/temp_folder.h"
+#include "support/table_rows.h"
+#include "support/window_rig.h"
 
 namespace {
 
@@ -34,46 +33,23 @@ const QString kIncorrect =
     "\nIncorrect command. Type correct comand or help to find out a list of available "
     "commands.\n";
 
-class CommandWindowTest : public testing::Test {
+// Every error box fails the test.
+class CommandWindowTest : public testing::Test, public WindowRig {
   protected:
-    void Start(const std::string& story) {
-        folder.WorkIn();
-        folder.Write("game.ini", story);
-        form = std::make_unique<TmainForm>(device, launcher, errors, [this] { ++terminations; });
-        form->FormCreate();
-        form->show();
-    }
-    void Command(const QString& text) {
-        Access().CommandInput().clear();
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, &Access().CommandInput(), Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
-        EXPECT_EQ(Access().CommandInput().text(), "") << "after " << text.toStdString();
-    }
-    QString Shown() const { return Access().TextPane().toPlainText(); }
-
-    TempFolder folder;
-    CallLog log;
-    RecordingMusicDevice device{log};
-    RecordingLauncher launcher{log};
-    ErrorReporter errors{[] {},
-                         [](const QString&, const std::string& text) -> ErrorAnswer {
-                             ADD_FAILURE() << "unexpected error box: " << text;
-                             return ErrorAnswer::Ok;
-                         }};
-    int terminations = 0;
-    MainFormAccess Access() const { return MainFormAccess(*form); }
-
-    std::unique_ptr<TmainForm> form;
+    void TearDown() override { ExpectNoErrorBox(); }
 };
 
 struct CommandCase {
+    const char* name;
     const char* typed;
     QString shown;  // the text pane afterwards, starting from dialog 0
     std::int32_t currentDialog;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name << ": typed " << Quoted(c.typed) << " shows " << Quoted(c.shown.toStdString())
+         << " at dialog " << c.currentDialog;
+}
 
 class CommandTableTest : public CommandWindowTest,
                          public testing::WithParamInterface<CommandCase> {};
@@ -84,35 +60,43 @@ TEST_P(CommandTableTest, RunsExactlyOneRow) {
     ASSERT_EQ(Shown(), kDialog0);
     Command(QString::fromUtf8(c.typed));
     EXPECT_EQ(Shown(), c.shown) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(Access().CurrentGame().currentDialog, c.currentDialog) << c.typed;
+    EXPECT_EQ(Current(), c.currentDialog) << c.typed;
     EXPECT_EQ(terminations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTableTest,
-    testing::Values(
-        CommandCase{"1", "one\n\n1. on\n\n\n\n", 1}, CommandCase{"2", kDialog0, 0},
-        CommandCase{"3", kDialog0 + "Dialog 99 not found!\n", 0},
-        CommandCase{"4", kDialog0 + "Dialog -1 not found!\n", 0},
-        CommandCase{"help", kDialog0 + kHelp, 0}, CommandCase{"HELP", kDialog0 + kHelp, 0},
-        CommandCase{"Help", kDialog0 + kHelp, 0}, CommandCase{" help", kDialog0 + kIncorrect, 0},
-        CommandCase{"help ", kDialog0 + kIncorrect, 0}, CommandCase{"", kDialog0 + kIncorrect, 0},
-        CommandCase{"0", kDialog0 + kIncorrect, 0}, CommandCase{"5", kDialog0 + kIncorrect, 0},
-        CommandCase{"11", kDialog0 + kIncorrect, 0}, CommandCase{"CLEAR", kDialog0, 0},
-        CommandCase{"restart", kDialog0, 0}, CommandCase{"SAVE", kDialog0 + "game saved.\n", 0},
-        CommandCase{"load", kDialog0 + "save.ini not found!\n", 0},
-        CommandCase{"ПОМОЩЬ", kDialog0 + kIncorrect, 0},
-        CommandCase{"hélp", kDialog0 + kIncorrect, 0}));
+    testing::Values(CommandCase{"AnswerWithADirection", "1", "one\n\n1. on\n\n\n\n", 1},
+                    CommandCase{"AnswerWithoutADirection", "2", kDialog0, 0},
+                    CommandCase{"AnswerOutsideTheTable", "3", kDialog0 + "Dialog 99 not found!\n",
+                                0},
+                    CommandCase{"AnswerToMinusOne", "4", kDialog0 + "Dialog -1 not found!\n", 0},
+                    CommandCase{"HelpLowerCase", "help", kDialog0 + kHelp, 0},
+                    CommandCase{"HelpUpperCase", "HELP", kDialog0 + kHelp, 0},
+                    CommandCase{"HelpMixedCase", "Help", kDialog0 + kHelp, 0},
+                    CommandCase{"HelpAfterABlank", " help", kDialog0 + kIncorrect, 0},
+                    CommandCase{"HelpBeforeABlank", "help ", kDialog0 + kIncorrect, 0},
+                    CommandCase{"Empty", "", kDialog0 + kIncorrect, 0},
+                    CommandCase{"AnswerZero", "0", kDialog0 + kIncorrect, 0},
+                    CommandCase{"AnswerFive", "5", kDialog0 + kIncorrect, 0},
+                    CommandCase{"TwoDigits", "11", kDialog0 + kIncorrect, 0},
+                    CommandCase{"ClearUpperCase", "CLEAR", kDialog0, 0},
+                    CommandCase{"Restart", "restart", kDialog0, 0},
+                    CommandCase{"SaveUpperCase", "SAVE", kDialog0 + "game saved.\n", 0},
+                    CommandCase{"LoadWithoutASave", "load", kDialog0 + "save.ini not found!\n", 0},
+                    CommandCase{"HelpInRussian", "ПОМОЩЬ", kDialog0 + kIncorrect, 0},
+                    CommandCase{"HelpWithAnAccent", "hélp", kDialog0 + kIncorrect, 0}),
+    RowNamed());
 
 TEST_F(CommandWindowTest, AnswersWalkTheStoryAndRestartAndClearComeBack) {
     Start(kStory);
     Command("1");
     Command("1");
-    EXPECT_EQ(Access().CurrentGame().currentDialog, 2);
+    EXPECT_EQ(Current(), 2);
     Command("1");
-    EXPECT_EQ(Access().CurrentGame().currentDialog, 2) << "no direction: nothing happens";
+    EXPECT_EQ(Current(), 2) << "no direction: nothing happens";
     Command("2");
-    EXPECT_EQ(Access().CurrentGame().currentDialog, 1) << "an empty answer with a direction";
+    EXPECT_EQ(Current(), 1) << "an empty answer with a direction";
     Command("help");
     Command("clear");
     EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
@@ -138,7 +122,7 @@ TEST_F(CommandWindowTest, SaveRestartLoadComesBackToTheSavedDialog) {
     EXPECT_EQ(folder.Read("save.ini"), "[save]\r\ncurrentDialog=1\r\nlastImage=\r\nlastMusic=\r\n");
     Command("restart");
     Command("load");
-    EXPECT_EQ(Access().CurrentGame().currentDialog, 1);
+    EXPECT_EQ(Current(), 1);
     EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
 }
 

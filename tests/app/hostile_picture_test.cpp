@@ -95,7 +95,6 @@ class HostilePictureTest : public ::testing::Test {
     PicturePane pane;
 };
 
-// Runs first, so that the peak memory it checks is its own.
 TEST_F(HostilePictureTest, HugePicturesAreRefusedQuicklyAndWithLittleMemory) {
     const QByteArray hugePng = PngDeclaring(100000, 100000);
     QByteArray jpeg = EncodedPicture(GradientPicture(24, 16), "jpeg");

@@ -8,66 +8,19 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/main_form_access.h"
-#include "support/recording_fakes.h"
-#include "support/temp_folder.h"
+#include "support/table_rows.h"
+#include "support/window_rig.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-class HostileStoryTest : public testing::Test {
-  public:
-    void Start(const std::string& story) {
-        folder.WorkIn();
-        folder.Write("game.ini", story);
-        form = std::make_unique<TmainForm>(device, launcher, errors, [] {});
-        try {
-            form->FormCreate();
-        } catch (...) {
-            errors.ReportCurrentException();
-        }
-        form->show();
-    }
-    void Type(const char* command) {
-        Access().CommandInput().clear();
-        QTest::keyClicks(&Access().CommandInput(), QString::fromLatin1(command));
-        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
-    }
-
-  protected:
-    QString Shown() const { return Access().TextPane().toPlainText(); }
-    std::int32_t Current() const { return Access().CurrentGame().currentDialog; }
-    bool Logged(const std::string& prefix) const {
-        return std::any_of(log.begin(), log.end(),
-                           [&](const std::string& call) { return call.starts_with(prefix); });
-    }
-    void ExpectNoErrorBox() {
-        for (const auto& [title, text] : boxes) {
-            ADD_FAILURE() << "error box: " << text;
-        }
-        boxes.clear();
-    }
-
-    TempFolder folder;
-    CallLog log;
-    RecordingMusicDevice device{log};
-    RecordingLauncher launcher{log};
-    std::vector<std::pair<QString, std::string>> boxes;
-    ErrorReporter errors{[] {},
-                         [this](const QString& title, const std::string& text) {
-                             boxes.emplace_back(title, text);
-                             return ErrorAnswer::Ok;
-                         }};
-    MainFormAccess Access() const { return MainFormAccess(*form); }
-
-    std::unique_ptr<TmainForm> form;
-};
+class HostileStoryTest : public testing::Test, public WindowRig {};
 
 // --- directions --------------------------------------------------------------
 
@@ -76,6 +29,11 @@ struct DirectionCase {
     const char* value;     // all four directions of dialog 0, as the file says
     const char* notFound;  // the line an answer shows, or nullptr: nothing happens
 };
+
+void PrintTo(const DirectionCase& c, std::ostream* out) {
+    *out << c.name << ": every direction " << Quoted(c.value) << " shows "
+         << (c.notFound ? Quoted(c.notFound) : "nothing");
+}
 
 class DirectionTest : public HostileStoryTest, public testing::WithParamInterface<DirectionCase> {};
 
@@ -95,14 +53,14 @@ TEST_P(DirectionTest, AnswersOutsideTheTableChangeNothing) {
     ASSERT_TRUE(dialog0.startsWith("start\n")) << dialog0.toStdString();
 
     for (const char* answer : {"1", "2", "3", "4"}) {
-        Type(answer);
+        Command(answer);
         const QString expected = c.notFound ? dialog0 + c.notFound + "\n" : dialog0;
         EXPECT_EQ(Shown(), expected) << "answer " << answer;
         EXPECT_EQ(Current(), 0) << "answer " << answer;
         Access().TextPane().setPlainText(dialog0);
     }
     for (const char* command : {"save", "load", "restart", "clear", "help", "1"}) {
-        Type(command);
+        Command(command);
         EXPECT_EQ(Current(), 0) << command;
     }
     EXPECT_EQ(folder.Read("save.ini"), "[save]\r\ncurrentDialog=0\r\nlastImage=\r\nlastMusic=\r\n");
@@ -118,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectionCase{"HexAllOnes", "$FFFFFFFF", "Dialog -1 not found!"},
                     DirectionCase{"Text", "text", nullptr},
                     DirectionCase{"Fraction", "1.5", nullptr}),
-    [](const testing::TestParamInfo<DirectionCase>& info) { return info.param.name; });
+    RowNamed());
 
 // --- saved dialogs -------------------------------------------------------------
 
@@ -132,11 +90,11 @@ TEST_F(HostileStoryTest, ASavedDialogOutsideTheTableIsNotFound) {
     Start("[dialog0]\nmessage=start\nfirstDirection=1\n[dialog1]\nmessage=one\n");
     for (const auto& [saved, shown] : saves) {
         folder.Write("save.ini", "[save]\r\ncurrentDialog="s + saved + "\r\n");
-        Type("load");
+        Command("load");
         EXPECT_EQ(Shown(), shown) << "saved " << saved;
         EXPECT_EQ(Current(), 0) << "saved " << saved;
     }
-    Type("1");
+    Command("1");
     EXPECT_EQ(Current(), 1) << "the answers of the dialog before the load still work";
     ExpectNoErrorBox();
 }
@@ -197,7 +155,7 @@ qint64 TimeToShow(HostileStoryTest& test, const std::string& story) {
     return timer.elapsed();
 }
 
-TEST_F(HostileStoryTest, ATenMegabyteMessageLoadsAndShowsQuickly) {
+TEST_F(HostileStoryTest, ATenMegabyteMessageLoadsAndShowsWithinTheHangLimit) {
     std::string message;
     message.reserve(10 << 20);
     while (message.size() < (10u << 20)) {
@@ -215,7 +173,7 @@ TEST_F(HostileStoryTest, ATenMegabyteMessageLoadsAndShowsQuickly) {
 
 // Without a break opportunity, laying out a line must not rescan the rest of
 // the paragraph for every line it makes.
-TEST_F(HostileStoryTest, AMessageOfOneLongWordShowsQuickly) {
+TEST_F(HostileStoryTest, AMessageOfOneLongWordShowsWithinTheHangLimit) {
     const std::string word(300000, 'x');
     const qint64 elapsed = TimeToShow(*this, "[dialog0]\nmessage=" + word + "\n");
     RecordProperty("milliseconds", static_cast<int>(elapsed));
@@ -242,15 +200,15 @@ TEST_F(HostileStoryTest, AHundredThousandDialogsLoadAndAnswersWalkThem) {
     ASSERT_EQ(Access().CurrentGame().dialogs.size(), static_cast<std::size_t>(kDialogs));
     EXPECT_LT(loading, kHangLimitMs) << "loading took " << loading << " ms";
 
-    Type("1");
-    Type("1");
+    Command("1");
+    Command("1");
     EXPECT_EQ(Current(), 2);
-    Type("2");
+    Command("2");
     EXPECT_EQ(Current(), kDialogs - 1);
     EXPECT_TRUE(Shown().startsWith("room 99999\n"));
-    Type("1");
+    Command("1");
     EXPECT_EQ(Current(), kDialogs - 1) << "the last dialog leads nowhere";
-    Type("restart");
+    Command("restart");
     EXPECT_EQ(Current(), 0);
     ExpectNoErrorBox();
 }

@@ -11,57 +11,11 @@
 #include <QTimer>
 #include <limits>
 
-#include "app/main_form.h"
-#include "app/main_form_access.h"
-#include "support/recording_fakes.h"
-#include "support/temp_folder.h"
+#include "support/window_rig.h"
 
 namespace {
 
-struct AskedBox {
-    QString title;
-    std::string text;
-};
-
-class MainFormTest : public testing::Test {
-  protected:
-    void Start(const std::string& story) {
-        folder.WorkIn();
-        if (!story.empty()) {
-            folder.Write("game.ini", story);
-        }
-        form = std::make_unique<TmainForm>(device, launcher, errors, [this] { ++terminations; });
-        form->FormCreate();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-
-    void Type(const QString& text) {
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, &Access().CommandInput(), Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        }
-    }
-    void Enter() { QTest::keyClick(&Access().CommandInput(), Qt::Key_Return); }
-    QString Shown() const { return Access().TextPane().toPlainText(); }
-
-    TempFolder folder;
-    CallLog log;
-    RecordingMusicDevice device{log};
-    RecordingLauncher launcher{log};
-    std::vector<AskedBox> boxes;
-    ErrorAnswer answer = ErrorAnswer::Ok;
-    int aborts = 0;
-    int terminations = 0;
-    ErrorReporter errors{[this] { ++aborts; },
-                         [this](const QString& title, const std::string& text) {
-                             boxes.push_back({title, text});
-                             return answer;
-                         }};
-    MainFormAccess Access() const { return MainFormAccess(*form); }
-
-    std::unique_ptr<TmainForm> form;
-};
+class MainFormTest : public testing::Test, public WindowRig {};
 
 TEST_F(MainFormTest, WindowHasItsSettingsAndLayout) {
     Start("[dialog0]\nmessage=hello\n");
@@ -71,7 +25,7 @@ TEST_F(MainFormTest, WindowHasItsSettingsAndLayout) {
     EXPECT_EQ(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     EXPECT_EQ(Access().PictureView().geometry(), QRect(0, 0, 640, 400));
     EXPECT_EQ(Access().TextPane().geometry(), QRect(0, 406, 640, 215));
-    EXPECT_EQ(Access().CommandInput().geometry(), QRect(0, 621, 640, 25));
+    EXPECT_EQ(Input().geometry(), QRect(0, 621, 640, 25));
     EXPECT_EQ(Access().Splitter().handleWidth(), 6);
     EXPECT_EQ(Access().Splitter().handle(1)->cursor().shape(), Qt::SplitVCursor);
 
@@ -84,7 +38,7 @@ TEST_F(MainFormTest, WindowHasItsSettingsAndLayout) {
     QApplication::processEvents();
     EXPECT_EQ(Access().PictureView().size(), QSize(900, 754));
     EXPECT_EQ(Access().TextPane().height(), 215);
-    EXPECT_EQ(Access().CommandInput().height(), 25);
+    EXPECT_EQ(Input().height(), 25);
 }
 
 TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
@@ -93,7 +47,7 @@ TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
     EXPECT_EQ(output.family(), "Liberation Mono");
     EXPECT_EQ(output.pixelSize(), 16);
     EXPECT_TRUE(output.bold());
-    const QFontInfo input(Access().CommandInput().font());
+    const QFontInfo input(Input().font());
     EXPECT_EQ(input.family(), "Liberation Mono");
     EXPECT_EQ(input.pixelSize(), 15);
     EXPECT_TRUE(Access().TextPane().isReadOnly());
@@ -102,9 +56,8 @@ TEST_F(MainFormTest, PanesHaveTheirFontsAndBehaviour) {
     EXPECT_EQ(Access().TextPane().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(Access().TextPane().lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_FALSE(Access().TextPane().focusPolicy() & Qt::TabFocus);
-    EXPECT_EQ(Access().CommandInput().maxLength(), std::numeric_limits<int>::max())
-        << "no length limit";
-    EXPECT_TRUE(Access().CommandInput().hasFocus());
+    EXPECT_EQ(Input().maxLength(), std::numeric_limits<int>::max()) << "no length limit";
+    EXPECT_TRUE(Input().hasFocus());
 }
 
 TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
@@ -150,16 +103,16 @@ TEST_F(MainFormTest, SplitterKeepsItsLimits) {
     EXPECT_EQ(Access().PictureView().height(), 30);
     drag(1000);
     EXPECT_EQ(Access().TextPane().height(), 1) << "a text pane below 30 px collapses";
-    EXPECT_EQ(Access().CommandInput().height(), 25);
+    EXPECT_EQ(Input().height(), 25);
 }
 
 TEST_F(MainFormTest, EnterRunsTheTypedCommand) {
     Start("[dialog0]\nmessage=hello\n");
-    QTest::keyClicks(&Access().CommandInput(), "HeLp");
-    EXPECT_EQ(Access().CommandInput().text(), "HeLp") << "no case conversion by the control";
+    QTest::keyClicks(&Input(), "HeLp");
+    EXPECT_EQ(Input().text(), "HeLp") << "no case conversion by the control";
     Enter();
     EXPECT_TRUE(Shown().contains("List of available commands:"));
-    EXPECT_EQ(Access().CommandInput().text(), "");
+    EXPECT_EQ(Input().text(), "");
     Type(QString::fromUtf8("ПОМОЩЬ"));
     Enter();
     EXPECT_TRUE(Shown().endsWith(
@@ -170,7 +123,7 @@ TEST_F(MainFormTest, EnterRunsTheTypedCommand) {
 TEST_F(MainFormTest, ErrorInAKeyPressReachesTheErrorBoxAndKeepsTheInput) {
     Start("[dialog0]\nmessage=hello\nfirstDirection=1\n[dialog1]\nimage=broken.png\n");
     folder.Write("pictures/broken.png", "this is no picture");
-    QTest::keyClicks(&Access().CommandInput(), "1");
+    QTest::keyClicks(&Input(), "1");
     Enter();
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].title,
@@ -179,17 +132,17 @@ TEST_F(MainFormTest, ErrorInAKeyPressReachesTheErrorBoxAndKeepsTheInput) {
         ".\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
     EXPECT_GT(boxes[0].text.size(), tail.size() + 1);
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
-    EXPECT_EQ(Access().CommandInput().text(), "1");
-    EXPECT_EQ(Access().CurrentGame().currentDialog, 0);
+    EXPECT_EQ(Input().text(), "1");
+    EXPECT_EQ(Current(), 0);
     EXPECT_EQ(aborts, 0);
 }
 
 TEST_F(MainFormTest, ExitRequestsTerminationAndEmptiesTheInput) {
     Start("[dialog0]\nmessage=hello\n");
-    QTest::keyClicks(&Access().CommandInput(), "EXIT");
+    QTest::keyClicks(&Input(), "EXIT");
     Enter();
     EXPECT_EQ(terminations, 1);
-    EXPECT_EQ(Access().CommandInput().text(), "");
+    EXPECT_EQ(Input().text(), "");
 }
 
 TEST_F(MainFormTest, ClosingTheWindowEndsTheEventLoop) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/picture_pane.h"
+#include "support/colour_near.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 const QColor background(10, 120, 200);
 const QColor red(220, 30, 30);
-
-bool Near(QColor actual, QColor expected, int tolerance) {
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance;
-}
 
 std::string Describe(QPoint point, QColor colour) {
     return "(" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ") is " +

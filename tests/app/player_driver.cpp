@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/main_form.h"
+#include "app/main_form_access.h"
 #include "app/player.h"
 
 namespace {
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
             AnswerAbortWhenAsked();
         }
         QTimer::singleShot(0, &form, [&form, abort] {
-            Type(form.inputText, abort ? QStringLiteral("1\r") : QStringLiteral("exit\r"));
+            Type(&MainFormAccess(form).CommandInput(),
+                 abort ? QStringLiteral("1\r") : QStringLiteral("exit\r"));
         });
     });
 }

@@ -7,11 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/main_form.h"
-#include "app/main_form_access.h"
 #include "platform/sdl_music_device.h"
-#include "support/recording_fakes.h"
-#include "support/temp_folder.h"
+#include "support/window_rig.h"
 
 namespace {
 
@@ -19,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A reader's walk through the demo story on the real window, with the real
 // music device; only the video player is a stand-in.
-class DemoWalkTest : public testing::Test {
+class DemoWalkTest : public testing::Test, public WindowRig {
   protected:
     void SetUp() override {
         fs::copy_file(fs::path(DEMO_FOLDER) / "game.ini", folder.Path() / "game.ini");
@@ -29,17 +26,15 @@ class DemoWalkTest : public testing::Test {
         ASSERT_TRUE(media.waitForFinished(120000));
         ASSERT_EQ(media.exitCode(), 0);
         folder.WorkIn();
-        form = std::make_unique<TmainForm>(music, launcher, errors, [this] { ++terminations; });
-        form->FormCreate();
-        form->show();
+        Open(music);
+    }
+    // The window lets go of the music device before the device goes.
+    void TearDown() override {
+        form.reset();
+        ExpectNoErrorBox();
+        EXPECT_EQ(aborts, 0);
     }
 
-    void Command(const char* text) {
-        QTest::keyClicks(&Access().CommandInput(), text);
-        QTest::keyClick(&Access().CommandInput(), Qt::Key_Return);
-        ASSERT_EQ(Access().CommandInput().text(), "") << text;
-    }
-    std::int32_t Current() const { return Access().CurrentGame().currentDialog; }
     QSize PictureSize(const char* name) const {
         return QImageReader(QString::fromStdString((folder.Path() / "pictures" / name).string()))
             .size();
@@ -49,24 +44,12 @@ class DemoWalkTest : public testing::Test {
         return music.IsAudible();
     }
 
-    TempFolder folder;
-    CallLog log;
     SdlMusicDevice music;
-    RecordingLauncher launcher{log};
-    ErrorReporter errors{[] { ADD_FAILURE() << "abort"; },
-                         [](const QString&, const std::string& text) {
-                             ADD_FAILURE() << "error box: " << text;
-                             return ErrorAnswer::Ok;
-                         }};
-    int terminations = 0;
-    MainFormAccess Access() const { return MainFormAccess(*form); }
-
-    std::unique_ptr<TmainForm> form;
 };
 
 TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
     ASSERT_EQ(Current(), 0);
-    EXPECT_TRUE(Access().TextPane().toPlainText().startsWith("Night falls"));
+    EXPECT_TRUE(Shown().startsWith("Night falls"));
     EXPECT_EQ(Access().PictureView().Picture().size(), PictureSize("harbour.png"));
     EXPECT_TRUE(MusicAudibleSoon());
 
@@ -76,7 +59,7 @@ TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
     EXPECT_EQ(Current(), 1) << "the locked door leads nowhere";
     Command("3");
     EXPECT_EQ(Current(), 2);
-    EXPECT_TRUE(Access().TextPane().toPlainText().contains(QString::fromUtf8("Фёдор")));
+    EXPECT_TRUE(Shown().contains(QString::fromUtf8("Фёдор")));
     Command("1");
     Command("1");
     ASSERT_EQ(Current(), 6);
@@ -86,7 +69,7 @@ TEST_F(DemoWalkTest, AnswersSaveRestartLoadAndExit) {
     EXPECT_EQ(Access().PictureView().Picture().size(), PictureSize("wreck.gif"));
 
     Command("save");
-    EXPECT_TRUE(Access().TextPane().toPlainText().endsWith("game saved.\n"));
+    EXPECT_TRUE(Shown().endsWith("game saved.\n"));
     EXPECT_EQ(folder.Read("save.ini"),
               "[save]\r\ncurrentDialog=6\r\nlastImage=wreck.gif\r\nlastMusic=oars.wav\r\n");
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pictures/picture_loader.h"
+#include "support/colour_near.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_folder.h"
 
@@ -32,12 +33,6 @@ QImage LoadOrFail(const std::string& name) {
         ADD_FAILURE() << name << " raised: " << error.what();
     }
     return QImage();
-}
-
-bool Near(QColor actual, QColor expected, int tolerance) {
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
 const QColor red(200, 40, 40);

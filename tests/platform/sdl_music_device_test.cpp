@@ -1,6 +1,7 @@
 #include "platform/sdl_music_device.h"
 #include "platform/module_music_device.h"
 
+#include <SDL_mixer.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "wav_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -37,29 +39,13 @@ void Wait(int milliseconds) {
 std::string SineWav(double seconds) {
     constexpr std::uint32_t kRate = 22050;
     const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::string wav;
-    auto put = [&wav](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            wav.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-        }
-    };
-    wav += "RIFF";
-    put(36 + frames * 2, 4);
-    wav += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    wav += "data";
-    put(frames * 2, 4);
+    std::vector<std::int16_t> samples;
+    samples.reserve(frames);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        double sample = 8000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate);
-        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(sample)), 2);
+        samples.push_back(
+            static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate)));
     }
-    return wav;
+    return MonoWav(samples, kRate);
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
@@ -377,6 +363,40 @@ TEST(ModuleMusicDeviceTest, LoadsTheDeviceFromTheMusicModule) {
     missing.Resume();
     missing.Stop();
     missing.Close();
+}
+
+// The first Open returns before the audio device is open: a starter thread
+// opens it and then does, in order, what was asked meanwhile. Afterwards the
+// caller's thread drives the device itself.
+TEST(ModuleMusicDeviceTest, TheFirstMusicStartsInTheBackgroundInTheOrderAsked) {
+    const std::string testFolder = ModuleMusicDevice::DefaultModulePath().substr(
+        0, ModuleMusicDevice::DefaultModulePath().find_last_of('/') + 1);
+    TempFolder folder;
+    const std::string first = folder.Write("first.wav", SineWav(2.0)).string();
+    const std::string second = folder.Write("second.wav", SineWav(2.0)).string();
+
+    ModuleMusicDevice device(testFolder + "../" + kMusicModuleName);
+    device.Stop();
+    device.Close();
+    EXPECT_TRUE(device.Open(first));
+    device.Play();
+    device.Pause();
+    device.Stop();
+    device.Close();
+    EXPECT_TRUE(device.Open(second));
+    device.Play();
+    device.Pause();
+    ASSERT_TRUE(device.Loaded());  // waits for the starter
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    ASSERT_TRUE(ModuleMusicDevice::FirstMusicStarted().has_value());
+
+    device.Resume();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    device.Stop();
+    device.Close();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_FALSE(device.Open(folder.Path().string() + "/none.wav"));
 }
 
 }  // namespace

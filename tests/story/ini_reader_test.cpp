@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "story/ini_document.h"
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -18,6 +20,11 @@ struct ReadCase {
     std::string key;
     std::string expected;  // "<default>" when the lookup finds nothing
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name << ": [" << Quoted(c.section) << "] " << Quoted(c.key) << " in "
+         << Quoted(c.file) << " reads " << Quoted(c.expected);
+}
 
 class ReadTextTest : public testing::TestWithParam<ReadCase> {};
 
@@ -76,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LF CR is two line ends", "[a]\n\rk=v\n\r", "a", "k", "v"},
         ReadCase{"UTF-8 mark", "\xEF\xBB\xBF[dialog0]\nmessage=hi", "dialog0", "message", "hi"},
         ReadCase{"key lines in leading comment block never found", "; c\nk=v\n[a]", "a", "k",
-                 "<default>"}));
+                 "<default>"}),
+    RowNamed());
 
 struct SectionCase {
     const char* name;
@@ -84,6 +92,11 @@ struct SectionCase {
     std::string section;
     bool present;
 };
+
+void PrintTo(const SectionCase& c, std::ostream* out) {
+    *out << c.name << ": [" << Quoted(c.section) << "] in " << Quoted(c.file)
+         << (c.present ? " is there" : " is not there");
+}
 
 class HasSectionTest : public testing::TestWithParam<SectionCase> {};
 
@@ -103,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SectionCase{"empty first, full second", "[a]\n[a]\nk=v", "a", false},
                     SectionCase{"case folded", "[Dialog0]\nk=v", "DIALOG0", true},
                     SectionCase{"missing", "[a]\nk=v", "b", false},
-                    SectionCase{"leading comment block", "; c\nk=v", "; c", false}));
+                    SectionCase{"leading comment block", "; c\nk=v", "; c", false}),
+    RowNamed());
 
 TEST(IniReaderTest, MissingFileGivesAnEmptyDocument) {
     TempFolder folder;

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "story/ini_document.h"
 #include "story/text_encoding.h"
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,6 +45,10 @@ struct StoreCase {
     std::string after;  // the file after one Flush
 };
 
+void PrintTo(const StoreCase& c, std::ostream* out) {
+    *out << c.name << ": " << Quoted(c.before) << " is stored as " << Quoted(c.after);
+}
+
 class FlushTest : public testing::TestWithParam<StoreCase> {};
 
 TEST_P(FlushTest, WritesTheDocumentBack) {
@@ -70,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"comments and bare entries", "[a]\n ; note \n= v \nbare\n",
                   "[a]\r\n; note\r\n=v\r\n=bare\r\n"},
         StoreCase{"duplicate sections and keys stay", "[a]\nk=1\nk=2\n[A]\nk=3",
-                  "[a]\r\nk=1\r\nk=2\r\n\r\n[A]\r\nk=3\r\n"}));
+                  "[a]\r\nk=1\r\nk=2\r\n\r\n[A]\r\nk=3\r\n"}),
+    RowNamed());
 
 TEST(IniWriterTest, CommentNamedSectionReadsBackAsAComment) {
     TempFolder folder;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "story/story_loader.h"
 #include "story/text_encoding.h"
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -76,6 +78,10 @@ struct CountCase {
     std::size_t dialogs;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.name << ": " << Quoted(c.story) << " gives " << c.dialogs << " dialogs";
+}
+
 class DialogCountTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(DialogCountTest, StopsAtTheFirstMissingDialog) {
@@ -97,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"blanks in the brackets", "[dialog0]\nm=1\n[ dialog1 ]\nm=1\n", 1},
                     CountCase{"header with a note", "[dialog0]\nm=1\n[dialog1] ; note\nm=1\n", 1},
                     CountCase{"bare line makes a dialog", "[dialog0]\nabc\n", 1},
-                    CountCase{"first of two empty", "[dialog0]\n[dialog0]\nmessage=x\n", 0}));
+                    CountCase{"first of two empty", "[dialog0]\n[dialog0]\nmessage=x\n", 0}),
+    RowNamed());
 
 TEST(StoryLoaderTest, MarkedAndUtf16StoriesLoadLikeUtf8) {
     const std::string story =

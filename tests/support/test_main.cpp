@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cstdlib>
 
-// Every test program runs with a QApplication on the offscreen platform, so
-// that test discovery at build time works without a display.
+// The main of the test programs that need no QApplication. SDL plays through
+// its dummy driver unless told otherwise.
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
     if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
