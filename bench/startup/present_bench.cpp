@@ -1,13 +1,17 @@
-// Presenting a dialog with a new 1920 x 1080 picture, against the bare decode
-// of the same file with QImageReader; then the picture pane's repaints. Runs
-// in one process with the real window on the offscreen platform, and with
-// music and launcher that do nothing.
+// Enter to a new dialog painted, against the floor of the same work done bare:
+// the player's own decode of the file (format given, detection off, the same
+// allocation limit), smooth scaling to the pane, and a paint. Then the picture
+// pane's repaints. Runs in one process with the real window on the offscreen
+// platform, and with music and launcher that do nothing.
 //
 //   present_bench [--rounds N]
 //
-// Each round, for PNG and for JPEG, presents a dialog whose picture differs
-// from the one on screen (two files per format take turns, so every
-// presentation decodes) and decodes that file alone, in alternating order.
+// For each picture case two dialogs lead to each other. Each round, in a
+// rotating order, measures the floor and three ways of pressing Enter: with the
+// next picture predicted (decoded in the background while the reader reads),
+// not predicted (the path of load and restart), and with prediction switched
+// off, which is the player's path before prediction. Before each Enter the
+// background work has ended, as it would while a reader reads.
 // Wall time is the figure; the thread's processor time is shown beside it,
 // since it suffers less when other work shares the machine.
 // Timings never fail the program; a step that goes wrong does (exit code 1).
@@ -19,6 +23,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -29,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +50,6 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 constexpr int kWarmUpRounds = 2;
 constexpr int kRepaints = 300;
 constexpr int kSmallSteps = 100;
@@ -128,15 +133,17 @@ Sample Median(const std::vector<Sample>& samples) {
 
 // Soft gradients and broad light patches under per-pixel noise: the noise
 // keeps PNG from compressing it far better than a photograph.
-QImage PhotoLike(std::uint32_t seed) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+QImage PhotoLike(QSize size, std::uint32_t seed) {
+    const int width = size.width();
+    const int height = size.height();
+    QImage image(size, QImage::Format_RGB32);
     std::uint32_t state = seed * 2654435761u + 1;
     const double phase = seed * 1.7;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double fy = double(y) / kHeight;
-        for (int x = 0; x < kWidth; ++x) {
-            const double fx = double(x) / kWidth;
+        const double fy = double(y) / height;
+        for (int x = 0; x < width; ++x) {
+            const double fx = double(x) / width;
             const double light = 60 * std::sin(3.1 * fx + phase) * std::cos(2.3 * fy - phase);
             std::array<int, 3> channel = {int(50 + 150 * fx + light), int(40 + 120 * fy + light),
                                           int(170 - 110 * fx * fy + light / 2)};
@@ -152,21 +159,90 @@ QImage PhotoLike(std::uint32_t seed) {
     return image;
 }
 
-struct FormatCase {
-    FormatCase(const char* formatLabel, int saveQuality, std::array<const char*, 2> pictureFiles)
-        : label(formatLabel), quality(saveQuality), files(pictureFiles) {}
+// What the player does to a picture file before it shows, done bare: the
+// decode exactly as the player's loader runs it, the smooth scaling to the
+// pane and the paint of the scaled picture.
+class FloorPane : public QWidget {
+  public:
+    explicit FloorPane(QSize size) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(size);
+        show();
+    }
+
+    static QImage Decode(const QString& path, const char* qtFormat) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Fail("cannot open " + path.toStdString());
+        }
+        QImageReader reader(&file, qtFormat);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoTransform(false);
+        // The player refuses by the declared size under the same allocation limit.
+        const QSize declared = reader.size();
+        if (qint64(declared.width()) * declared.height() * 4 >
+            qint64(QImageReader::allocationLimit()) * 1024 * 1024) {
+            Fail("the picture is over the allocation limit");
+        }
+        return reader.read();
+    }
+
+    void Show(const QString& path, const char* qtFormat) {
+        const QImage picture = Decode(path, qtFormat);
+        const QSize pane = size();
+        QSize drawn(pane.width(), pane.width() * picture.height() / picture.width());
+        if (drawn.height() > pane.height()) {
+            drawn = QSize(pane.height() * picture.width() / picture.height(), pane.height());
+        }
+        scaled_ = picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        repaint();
+        if (!painted_) {
+            Fail("the floor pane did not paint");
+        }
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage((width() - scaled_.width()) / 2, (height() - scaled_.height()) / 2,
+                          scaled_);
+        painted_ = true;
+    }
+
+  private:
+    QImage scaled_;
+    bool painted_ = false;
+};
+
+enum Way { kFloor, kPredicted, kNotPredicted, kPredictionOff, kWays };
+const char* const wayNames[kWays] = {"floor", "predicted", "not predicted", "prediction off"};
+
+struct PictureCase {
+    PictureCase(const char* caseLabel, QSize pictureSize, const char* format, int saveQuality,
+                const char* extension, double goal)
+        : label(caseLabel),
+          size(pictureSize),
+          qtFormat(format),
+          quality(saveQuality),
+          ext(extension),
+          predictedGoalMs(goal) {}
 
     const char* label;
+    QSize size;
+    const char* qtFormat;
     int quality;
-    std::array<const char*, 2> files;
-    std::array<std::int32_t, 2> dialogs = {};
+    const char* ext;
+    double predictedGoalMs;  // 0: none
     double fileMiB = 0;
-    std::vector<Sample> decode;
-    std::vector<Sample> show;
-    std::vector<Sample> firstPaint;
-    // ShowDialog over the decode next to it in time, wall and cpu.
-    std::vector<double> ratios;
-    std::vector<double> cpuRatios;
+    // The answer from dialog 0 that leads to this case's first dialog.
+    char answer = '1';
+    std::array<QString, 2> files;
+    std::array<std::vector<Sample>, kWays> samples;
+    // Each round's figure over the floor of the same round, and not predicted
+    // over prediction off.
+    std::array<std::vector<double>, kWays> overFloor;
+    std::vector<double> missOverOff;
 };
 
 class Bench {
@@ -181,26 +257,47 @@ class Bench {
           video_(music_, launcher_),
           presenter_(game_, form_, music_, video_) {}
 
-    void WritePictures(std::array<FormatCase, 2>& cases) {
+    // Dialog 0 leads to the first dialog of every case; each case's two
+    // dialogs, one picture each, lead to each other.
+    void WriteStory(std::vector<PictureCase>& cases) {
         if (!QDir().mkpath(QStringLiteral("pictures"))) {
             Fail("cannot create the pictures folder");
         }
-        for (std::size_t i = 0; i < 2; ++i) {
-            const QImage picture = PhotoLike(std::uint32_t(i + 1));
-            for (FormatCase& format : cases) {
-                const QString path = QStringLiteral("pictures/") + format.files[i];
-                if (!picture.save(path, nullptr, format.quality)) {
-                    Fail("cannot write " + path.toStdString());
+        if (!QImage(64, 40, QImage::Format_RGB32).save(QStringLiteral("pictures/start.png"))) {
+            Fail("cannot write the first picture");
+        }
+        std::string story = "[dialog0]\nmessage=Which pictures?\nimage=start.png\n";
+        const char* const directions[] = {"first", "second", "third", "fourth"};
+        std::string dialogs;
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            PictureCase& picture = cases[k];
+            picture.answer = char('1' + k);
+            const int first = int(2 * k + 1);
+            story += std::string(directions[k]) + "Direction=" + std::to_string(first) + "\n";
+            for (int i = 0; i < 2; ++i) {
+                const std::string name =
+                    std::string(picture.label) + "-" + std::to_string(i) + "." + picture.ext;
+                picture.files[std::size_t(i)] = QStringLiteral("pictures/") + name.c_str();
+                if (!PhotoLike(picture.size, std::uint32_t(k * 2 + i + 1))
+                         .save(picture.files[std::size_t(i)], picture.qtFormat, picture.quality)) {
+                    Fail("cannot write " + name);
                 }
-                format.fileMiB = double(QFileInfo(path).size()) / 1048576.0;
-                format.dialogs[i] = AddDialog(format.files[i]);
+                dialogs +=
+                    "[dialog" + std::to_string(first + i) + "]\nmessage=" + name +
+                    ", and a few lines of text under it.\nfirstAnswer=1. Go on\nimage=" + name +
+                    "\nfirstDirection=" + std::to_string(first + 1 - i) + "\n";
             }
+            picture.fileMiB = double(QFileInfo(picture.files[0]).size()) / 1048576.0;
+        }
+        QFile file(QStringLiteral("game.ini"));
+        if (!file.open(QIODevice::WriteOnly) || file.write((story + dialogs).c_str()) < 0) {
+            Fail("cannot write game.ini");
         }
     }
 
-    void ShowWindow() {
+    void Start() {
+        form_.FormCreate();
         form_.show();
-        presenter_.ShowDialog(0);
         for (int tries = 0;
              tries < 200 && MainFormAccess(form_).PictureView().ScaledPicture().isNull(); ++tries) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -208,55 +305,54 @@ class Bench {
         if (MainFormAccess(form_).PictureView().ScaledPicture().isNull()) {
             Fail("the picture pane never painted");
         }
+        floor_ = std::make_unique<FloorPane>(MainFormAccess(form_).PictureView().size());
     }
 
-    void Round(FormatCase& format, std::size_t turn, bool decodeFirst, bool keep) {
-        const std::int32_t dialog = format.dialogs[turn];
-        const QString path = QStringLiteral("pictures/") + format.files[turn];
-        PicturePane& pane = MainFormAccess(form_).PictureView();
-        const auto show = [&] {
-            const Sample shown = Measure([&] { presenter_.ShowDialog(dialog); });
-            if (game_.lastImage != format.files[turn] ||
-                pane.Picture().size() != QSize(kWidth, kHeight)) {
-                Fail(std::string("ShowDialog did not put ") + format.files[turn] + " in the pane");
+    // From dialog 0 to the case's first dialog, its next picture predicted.
+    void Enter(const PictureCase& picture) {
+        Type("restart");
+        Type(std::string(1, picture.answer));
+        Settle();
+    }
+
+    void Round(PictureCase& picture, int round, bool keep) {
+        std::array<Sample, kWays> sample;
+        for (int step = 0; step < kWays; ++step) {
+            const Way way = Way((step + round) % kWays);
+            const int current = MainFormAccess(form_).CurrentGame().currentDialog;
+            // The two dialogs of a case are 2k + 1 and 2k + 2, the first odd.
+            const QString& next = picture.files[current % 2 == 1 ? 1 : 0];
+            if (way == kFloor) {
+                sample[way] = Measure([&] { floor_->Show(next, picture.qtFormat); });
+                continue;
             }
-            // A repaint paints everything that waits, the new text included.
-            const Sample painted = Measure([&pane] { pane.repaint(); });
-            if (pane.ScaledPicture().size() != pane.PictureRect().size()) {
-                Fail("the repaint did not scale the new picture");
+            if (way == kNotPredicted) {
+                form_.Predictions().Cancel();
+            } else if (way == kPredictionOff) {
+                form_.Predictions().SetEnabled(false);
             }
-            QCoreApplication::processEvents();
-            if (keep) {
-                format.show.push_back(shown);
-                format.firstPaint.push_back(painted);
-            }
-        };
-        const auto decode = [&] {
-            QImage image;
-            const Sample decoded = Measure([&] {
-                QImageReader reader(path);
-                image = reader.read();
+            const auto before = form_.Predictions().CurrentCounts();
+            sample[way] = Measure([&] {
+                Type("1");
+                form_.repaint();
             });
-            if (image.size() != QSize(kWidth, kHeight)) {
-                Fail("QImageReader did not decode " + path.toStdString());
-            }
-            if (keep) {
-                format.decode.push_back(decoded);
-            }
-        };
-        if (decodeFirst) {
-            decode();
-            show();
-        } else {
-            show();
-            decode();
+            const auto after = form_.Predictions().CurrentCounts();
+            CheckShown(picture, next, way, after.predictedLoads - before.predictedLoads);
+            form_.Predictions().SetEnabled(true);
+            // Presents the dialog again, which predicts its next picture.
+            Type("clear");
+            Settle();
         }
         if (keep) {
-            format.ratios.push_back(format.show.back().wallMs / format.decode.back().wallMs);
-            format.cpuRatios.push_back(format.show.back().cpuMs / format.decode.back().cpuMs);
+            for (int way = 0; way < kWays; ++way) {
+                picture.samples[std::size_t(way)].push_back(sample[way]);
+                picture.overFloor[std::size_t(way)].push_back(sample[way].wallMs /
+                                                              sample[kFloor].wallMs);
+            }
+            picture.missOverOff.push_back(sample[kNotPredicted].wallMs /
+                                          sample[kPredictionOff].wallMs);
         }
     }
-
     // A dialog that keeps the picture on screen: the text pane's share of
     // presenting, and of the paint after it.
     std::array<Sample, 2> TextOnly() {
@@ -338,6 +434,35 @@ class Bench {
     }
 
   private:
+    void Type(const std::string& command) {
+        form_.SetText(command);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(form_.focusWidget(), &press);
+    }
+
+    // The reader reads: the background decodes end.
+    void Settle() {
+        QCoreApplication::processEvents();
+        form_.Predictions().WaitUntilIdle();
+    }
+
+    void CheckShown(const PictureCase& picture, const QString& file, Way way, int predictedLoads) {
+        PicturePane& pane = MainFormAccess(form_).PictureView();
+        if (QStringLiteral("pictures/") +
+                    QString::fromStdString(MainFormAccess(form_).CurrentGame().lastImage) !=
+                file ||
+            pane.Picture().size() != picture.size) {
+            Fail("Enter did not put " + file.toStdString() + " in the pane");
+        }
+        if (pane.ScaledPicture().size() != pane.PictureRect().size()) {
+            Fail("the repaint did not scale the new picture");
+        }
+        if ((way == kPredicted) != (predictedLoads == 1)) {
+            Fail(std::string("the prediction was ") + (predictedLoads == 1 ? "" : "not ") +
+                 "used for the way " + wayNames[way]);
+        }
+    }
+
     std::int32_t AddDialog(const char* image) {
         TdialogClass dialog;
         dialog.id = std::int32_t(game_.dialogs.size());
@@ -352,6 +477,8 @@ class Bench {
     IdleLauncher launcher_;
     ErrorReporter errors_;
     TmainForm form_;
+    std::unique_ptr<FloorPane> floor_;
+    // For the steps that keep the picture: a presenter of its own on the window.
     Game game_;
     MusicChannel music_;
     VideoPlayer video_;
@@ -362,40 +489,51 @@ const char* Verdict(bool met) {
     return met ? "met" : "missed";
 }
 
-void PrintPresentation(const std::array<FormatCase, 2>& cases, int rounds) {
-    std::printf("ShowDialog with a new %d x %d picture against its bare decode with QImageReader\n",
-                kWidth, kHeight);
+void PrintPresentation(const std::vector<PictureCase>& cases, int rounds) {
     std::printf(
-        "%d rounds per format; median ms of wall time, the thread's cpu time in brackets;\n"
-        "ratio: the median of each round's ShowDialog over its decode\n",
+        "Enter to the new dialog painted, against the floor: the player's decode done bare\n"
+        "(format given, detection off, same allocation limit), smooth scaling and a paint.\n"
+        "%d rounds per case in rotating order; median ms of wall time, the thread's cpu time\n"
+        "in brackets; x: the median of each round's figure over the floor of that round\n",
         rounds);
-    std::printf("%-6s %5s %15s %15s %-20s %13s %12s\n", "format", "MiB", "decode", "ShowDialog",
-                "ratio (goal <= 1.15)", "then a paint", "ratio w/ it");
-    for (const FormatCase& format : cases) {
-        const Sample decode = Median(format.decode);
-        const Sample show = Median(format.show);
-        const Sample paint = Median(format.firstPaint);
-        const double ratio = Median(format.ratios);
-        const double cpuRatio = Median(format.cpuRatios);
+    std::printf("%-10s %5s  %-15s %-30s %-22s %-22s %s\n", "picture", "MiB", wayNames[kFloor],
+                "predicted (goal)", wayNames[kNotPredicted], wayNames[kPredictionOff],
+                "not predicted / off");
+    for (const PictureCase& picture : cases) {
+        std::array<Sample, kWays> median;
+        std::array<double, kWays> ratio{};
+        for (std::size_t way = 0; way < kWays; ++way) {
+            median[way] = Median(picture.samples[way]);
+            ratio[way] = Median(picture.overFloor[way]);
+        }
+        char goal[32] = "";
+        if (picture.predictedGoalMs > 0) {
+            std::snprintf(goal, sizeof goal, "<= %.0f ms %s", picture.predictedGoalMs,
+                          Verdict(median[kPredicted].wallMs <= picture.predictedGoalMs));
+        }
+        const double missOverOff = Median(picture.missOverOff);
         std::printf(
-            "%-6s %5.2f %6.2f (%6.2f) %6.2f (%6.2f) %4.2f (%4.2f) %-8s %5.2f (%5.2f) %4.2f "
-            "(%4.2f)\n",
-            format.label, format.fileMiB, decode.wallMs, decode.cpuMs, show.wallMs, show.cpuMs,
-            ratio, cpuRatio, Verdict(ratio <= 1.15), paint.wallMs, paint.cpuMs,
-            (show.wallMs + paint.wallMs) / decode.wallMs,
-            (show.cpuMs + paint.cpuMs) / decode.cpuMs);
+            "%-10s %5.2f  %6.2f (%6.2f)  %5.2f (%5.2f) x%4.2f %-13s  %6.2f (%6.2f) x%4.2f  "
+            "%6.2f (%6.2f) x%4.2f  %4.2f (goal <= 1.05: %s)\n",
+            picture.label, picture.fileMiB, median[kFloor].wallMs, median[kFloor].cpuMs,
+            median[kPredicted].wallMs, median[kPredicted].cpuMs, ratio[kPredicted], goal,
+            median[kNotPredicted].wallMs, median[kNotPredicted].cpuMs, ratio[kNotPredicted],
+            median[kPredictionOff].wallMs, median[kPredictionOff].cpuMs, ratio[kPredictionOff],
+            missOverOff, Verdict(missOverOff <= 1.05));
     }
-    for (const FormatCase& format : cases) {
-        std::printf("%s: pages first touched, median: decode %ld, ShowDialog %ld, paint %ld\n",
-                    format.label, Median(format.decode).faults, Median(format.show).faults,
-                    Median(format.firstPaint).faults);
+    for (const PictureCase& picture : cases) {
+        std::printf(
+            "%s: pages first touched, median: floor %ld, predicted %ld, not predicted %ld\n",
+            picture.label, Median(picture.samples[kFloor]).faults,
+            Median(picture.samples[kPredicted]).faults,
+            Median(picture.samples[kNotPredicted]).faults);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 41;
+    int rounds = 21;
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
         rounds = std::max(1, std::atoi(argv[2]));
     } else if (argc != 1) {
@@ -412,18 +550,18 @@ int main(int argc, char** argv) {
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
         Fail("no temporary folder");
     }
-    std::array<FormatCase, 2> cases = {{
-        {"png", -1, {"first.png", "second.png"}},
-        {"jpeg", 90, {"first.jpg", "second.jpg"}},
-    }};
+    std::vector<PictureCase> cases = {
+        {"png-1080", QSize(1920, 1080), "png", -1, "png", 5},
+        {"jpeg-1080", QSize(1920, 1080), "jpeg", 90, "jpg", 0},
+        {"png-2160", QSize(3840, 2160), "png", -1, "png", 10},
+    };
     Bench bench;
-    bench.WritePictures(cases);
-    bench.ShowWindow();
-
-    for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
-        for (FormatCase& format : cases) {
-            bench.Round(format, std::size_t(round % 2), (round / 2) % 2 == 1,
-                        round >= kWarmUpRounds);
+    bench.WriteStory(cases);
+    bench.Start();
+    for (PictureCase& picture : cases) {
+        bench.Enter(picture);
+        for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
+            bench.Round(picture, round, round >= kWarmUpRounds);
         }
     }
     PrintPresentation(cases, rounds);

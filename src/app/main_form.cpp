@@ -189,6 +189,7 @@ void TmainForm::inputTextKeyPress(char32_t key) {
 }
 
 void TmainForm::ReleaseData() {
+    predictions_.Cancel();
     game_ = Game{};
 }
 
@@ -215,7 +216,15 @@ void TmainForm::AppendEntry(std::string_view entry) {
 }
 
 void TmainForm::LoadPicture(const std::string& path) {
-    gameScreen->LoadPicture(QString::fromStdString(path));
+    gameScreen->ShowPicture(predictions_.Load(QString::fromStdString(path)));
+}
+
+void TmainForm::PicturesMayFollow(const std::vector<std::string>& paths) {
+    std::vector<QString> named;
+    for (const std::string& path : paths) {
+        named.push_back(QString::fromStdString(path));
+    }
+    predictions_.Predict(named);
 }
 
 std::string TmainForm::Text() const {

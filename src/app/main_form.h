@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/input_line.h"
 #include "app/picture_pane.h"
+#include "app/picture_predictions.h"
 #include "commands/command_interpreter.h"
 #include "presentation/game.h"
 #include "presentation/launcher.h"
@@ -39,8 +40,12 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     void ClearText() override;
     void AppendEntry(std::string_view entry) override;
     void LoadPicture(const std::string& path) override;
+    void PicturesMayFollow(const std::vector<std::string>& paths) override;
     std::string Text() const override;
     void SetText(const std::string& text) override;
+
+    // The pictures decoded ahead of the reader.
+    PicturePredictions& Predictions() { return predictions_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -54,6 +59,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     void KeepTextPaneLimits();
 
     ErrorReporter& errors_;
+    PicturePredictions predictions_;
     Game game_;
     MusicChannel music_;
     VideoPlayer video_;

@@ -14,8 +14,11 @@ PicturePane::PicturePane(QWidget* parent) : QWidget(parent) {
 }
 
 void PicturePane::LoadPicture(const QString& path) {
-    QImage loaded = LoadPictureFile(path);
-    picture_ = std::move(loaded);
+    ShowPicture(LoadPictureFile(path));
+}
+
+void PicturePane::ShowPicture(QImage picture) {
+    picture_ = std::move(picture);
     scaled_ = QImage();
     update();
 }

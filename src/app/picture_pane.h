@@ -15,6 +15,8 @@ class PicturePane : public QWidget {
     // Replaces the picture by the file at path; raises and keeps the old
     // picture, without repainting, when the file cannot be loaded.
     void LoadPicture(const QString& path);
+    // Replaces the picture by one already decoded.
+    void ShowPicture(QImage picture);
     const QImage& Picture() const { return picture_; }
     // Where the picture is drawn for the pane's current size; empty when
     // nothing is drawn.

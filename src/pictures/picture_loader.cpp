@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -76,6 +77,25 @@ const std::array<PictureFormat, 10> registeredFormats = {{
     // One decoder reads all three kinds, whichever the extension names.
     {"ppm", {"pbm", "pgm", "ppm"}, IsPnm},
 }};
+
+// Reads fail once the decode is called off, so that the decoder gives up at its
+// next read instead of finishing the picture.
+class CancellableFile : public QFile {
+  public:
+    CancellableFile(const QString& name, const std::atomic<bool>* cancelled)
+        : QFile(name), cancelled_(cancelled) {}
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) {
+            return -1;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+  private:
+    const std::atomic<bool>* cancelled_;
+};
 
 [[noreturn]] void RaiseOpenError(const QString& name, const std::string& reason) {
     throw std::runtime_error("Unable to open file \"" + name.toStdString() + "\": " + reason);
@@ -221,8 +241,8 @@ namespace {
 
 // Every rule of the player's picture loading; without decoding, the format's
 // own header test stands in for the decode.
-QImage ReadPicture(const QString& name, bool decode) {
-    QFile file(name);
+QImage ReadPicture(const QString& name, bool decode, const std::atomic<bool>* cancelled) {
+    CancellableFile file(name, cancelled);
     OpenForReading(file, name);
     const qint64 fileSize = file.size();
     const QByteArray head = file.peek(16);
@@ -257,9 +277,13 @@ QImage ReadPicture(const QString& name, bool decode) {
 }  // namespace
 
 QImage LoadPictureFile(const QString& name) {
-    return ReadPicture(name, true);
+    return ReadPicture(name, true, nullptr);
+}
+
+QImage LoadPictureFile(const QString& name, const std::atomic<bool>& cancelled) {
+    return ReadPicture(name, true, &cancelled);
 }
 
 void CheckPictureHeader(const QString& name) {
-    ReadPicture(name, false);
+    ReadPicture(name, false, nullptr);
 }

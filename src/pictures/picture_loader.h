@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 
 // Loads a picture file by name in one of the ten registered formats: png;
 // xpm; bmp; cur; ico; icns; jpeg, jpg, jpe, jfif; tif, tiff; gif; pbm, pgm,
@@ -11,6 +12,10 @@
 // picture needs more memory than Qt's allocation limit or its decoder fails.
 // A zero-byte file gives an empty picture.
 QImage LoadPictureFile(const QString& name);
+
+// The same load for a decode that another thread may call off: once cancelled
+// is set, reading the file fails and the load raises at the decoder's next read.
+QImage LoadPictureFile(const QString& name, const std::atomic<bool>& cancelled);
 
 // The text after the last dot of the file-name part; empty when there is none
 // or the dot starts the file name.

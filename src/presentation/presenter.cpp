@@ -1,6 +1,8 @@
 #include "presentation/presenter.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "presentation/media_names.h"
 
@@ -46,6 +48,26 @@ void Presenter::ShowDialog(std::int32_t index) {
     screen_.AppendEntry(dialog.fourthAnswer);
 
     game_.currentDialog = dialog.id;
+    screen_.PicturesMayFollow(PicturesAfter(dialog));
+}
+
+std::vector<std::string> Presenter::PicturesAfter(const TdialogClass& dialog) const {
+    std::vector<std::string> paths;
+    for (const std::int32_t direction : {dialog.firstDirection, dialog.secondDirection,
+                                         dialog.thirdDirection, dialog.fourthDirection}) {
+        if (direction <= 0 || static_cast<std::size_t>(direction) >= game_.dialogs.size()) {
+            continue;
+        }
+        const std::string& image = game_.dialogs[static_cast<std::size_t>(direction)].image;
+        if (image.empty() || image == game_.lastImage || !MediaFileExists("pictures", image)) {
+            continue;
+        }
+        std::string path = MediaPath("pictures", image);
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
 }
 
 void Presenter::PresentDialog(std::int32_t index) {

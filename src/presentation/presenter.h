@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
@@ -21,6 +23,10 @@ class Presenter {
     void PresentDialog(std::int32_t index);
 
   private:
+    // The pictures that the answers of dialog lead to, other than the one on
+    // screen.
+    std::vector<std::string> PicturesAfter(const TdialogClass& dialog) const;
+
     Game& game_;
     Screen& screen_;
     MusicChannel& music_;

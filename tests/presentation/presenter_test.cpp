@@ -170,6 +170,39 @@ TEST_F(PresenterTest, FailedPictureEndsThePresentationAtThatStep) {
     EXPECT_EQ(screen.text, "");
 }
 
+TEST_F(PresenterTest, NamesThePicturesItsAnswersLeadToOtherThanTheOneShown) {
+    folder.Write("secret.png", "x");
+    TdialogClass& start = AddDialog();
+    start.image = "room.png";
+    AddDialog().image = "hall.png";
+    AddDialog().image = "room.png";
+    AddDialog().image = "missing.png";
+    AddDialog().image = "../secret.png";
+    AddDialog();
+    AddDialog().image = "Room.png";
+    const auto leadTo = [&](std::int32_t first, std::int32_t second, std::int32_t third,
+                            std::int32_t fourth) {
+        TdialogClass& d = game.dialogs[0];
+        d.firstDirection = first;
+        d.secondDirection = second;
+        d.thirdDirection = third;
+        d.fourthDirection = fourth;
+        presenter.ShowDialog(0);
+        return screen.picturesMayFollow;
+    };
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(leadTo(6, 1, 1, 2), (Paths{"pictures/Room.png", "pictures/hall.png"}))
+        << "in answer order, once each, without the picture on screen";
+    EXPECT_EQ(leadTo(3, 4, 5, 0), Paths{}) << "missing, unsafe and empty names";
+    EXPECT_EQ(leadTo(-1, 7, 2147483647, 0), Paths{}) << "directions outside the table";
+
+    screen.picturesMayFollow = {"stale"};
+    screen.failingPicture = "pictures/hall.png";
+    game.dialogs[0].image = "hall.png";
+    EXPECT_THROW(presenter.ShowDialog(0), std::runtime_error);
+    EXPECT_EQ(screen.picturesMayFollow, Paths{"stale"}) << "a failed presentation names nothing";
+}
+
 TEST_F(PresenterTest, FailedVideoLeavesTheMusicPausedAndTheDialogUnchanged) {
     AddDialog();
     AddDialog().video = "intro.mp4";

@@ -29,8 +29,13 @@ class RecordingScreen : public Screen {
             throw std::runtime_error("Wrong image format");
         }
     }
+    // Kept apart from the log: every presentation ends with one.
+    void PicturesMayFollow(const std::vector<std::string>& paths) override {
+        picturesMayFollow = paths;
+    }
     std::string text;
     std::string failingPicture;
+    std::vector<std::string> picturesMayFollow;
 
   private:
     CallLog& log_;
