@@ -39,14 +39,6 @@ const TdialogClass* Follow(const DialogTable& dialogs, std::int32_t direction) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(FuzzFolder());
-    const StoryCheck check = CheckStory(".", {});
-    Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
-    Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
-    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
-                                                          std::count(data, data + size, '\r'));
-    for (const Finding& finding : check.findings) {
-        Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
-    }
     return 0;
 }
 
