@@ -3,18 +3,7 @@
 #include "story/text_encoding.h"
 
 QString ToDisplayText(std::string_view utf8) {
-    std::string valid;
-    valid.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t length = Utf8SequenceLength(utf8, pos);
-        if (length == 0) {
-            valid += '?';
-            ++pos;
-        } else {
-            valid.append(utf8.substr(pos, length));
-            pos += length;
-        }
-    }
+    const std::string valid = WithInvalidUtf8Shown(utf8);
     return QString::fromUtf8(valid.data(), static_cast<qsizetype>(valid.size()));
 }
 

@@ -198,3 +198,19 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
     }
     return std::string(utf8);
 }
+
+std::string WithInvalidUtf8Shown(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, pos);
+        if (length == 0) {
+            shown += '?';
+            ++pos;
+        } else {
+            shown.append(text.substr(pos, length));
+            pos += length;
+        }
+    }
+    return shown;
+}

@@ -20,6 +20,10 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 
 bool IsValidUtf8(std::string_view text);
 
+// The text with every byte that does not belong to a valid UTF-8 sequence
+// replaced by "?", as the window shows it.
+std::string WithInvalidUtf8Shown(std::string_view text);
+
 // Detects and removes a byte-order mark and turns the rest into UTF-8.
 // Unpaired surrogates and an odd last byte become U+FFFD.
 DecodedText DecodeText(std::string bytes);

@@ -3,19 +3,7 @@
 #include "story/text_encoding.h"
 
 std::string ShownText(std::string_view utf8) {
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const std::size_t length = Utf8SequenceLength(utf8, pos);
-        if (length == 0) {
-            shown += '?';
-            ++pos;
-        } else {
-            shown.append(utf8.substr(pos, length));
-            pos += length;
-        }
-    }
-    return shown;
+    return WithInvalidUtf8Shown(utf8);
 }
 
 void AppendShownEntry(std::string& pane, std::string_view entry) {
