@@ -111,7 +111,10 @@ void TmainForm::BuildControls() {
     inputText->onCharacter = [this](char32_t key) {
         try {
             inputTextKeyPress(key);
+            replies_.Finish();
         } catch (...) {
+            // What the command showed before it failed, then its error.
+            replies_.Finish();
             errors_.ReportCurrentException();
         }
     };
@@ -153,6 +156,10 @@ void TmainForm::BuildControls() {
 
     setTabOrder(inputText, outputText);
     inputText->setFocus();
+
+    screenReader_ = new ScreenReader(*inputText, *outputText, *gameScreen, *Splitter1);
+    replies_.Listen([this](const QString& reply) { screenReader_->Announce(reply); });
+    textSize_ = new TextSizeKeys(*this, *outputText, *inputText, TextSize());
 }
 
 void TmainForm::KeepTextPaneLimits() {
@@ -200,23 +207,29 @@ void TmainForm::showEvent(QShowEvent* event) {
         shownOnce_ = true;
         outputText->verticalScrollBar()->setValue(0);
         inputText->setFocus();
+        replies_.Finish();
     }
 }
 
 void TmainForm::ClearText() {
     outputText->clear();
+    replies_.Cleared();
 }
 
 void TmainForm::AppendEntry(std::string_view entry) {
     QTextCursor cursor(outputText->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(WithLineBreaks(entry) + QChar(u'\n'));
+    const QString text = WithLineBreaks(entry);
+    cursor.insertText(text + QChar(u'\n'));
+    replies_.Appended(text);
     outputText->setTextCursor(cursor);
     outputText->ensureCursorVisible();
 }
 
 void TmainForm::LoadPicture(const std::string& path) {
-    gameScreen->ShowPicture(predictions_.Load(QString::fromStdString(path)));
+    const QString named = QString::fromStdString(path);
+    gameScreen->ShowPicture(predictions_.Load(named));
+    screenReader_->PictureShown(named);
 }
 
 void TmainForm::PicturesMayFollow(const std::vector<std::string>& paths) {

@@ -5,10 +5,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/command_replies.h"
 #include "app/error_box.h"
 #include "app/input_line.h"
 #include "app/picture_pane.h"
 #include "app/picture_predictions.h"
+#include "app/screen_reader.h"
+#include "app/text_size.h"
 #include "commands/command_interpreter.h"
 #include "presentation/game.h"
 #include "presentation/launcher.h"
@@ -46,6 +49,10 @@ class TmainForm : public QWidget, public Screen, public InputLine {
 
     // The pictures decoded ahead of the reader.
     PicturePredictions& Predictions() { return predictions_; }
+    // What each command, and the start, added to the text pane.
+    CommandReplies& Replies() { return replies_; }
+    // The keys that make the text larger and smaller.
+    TextSizeKeys& TextSizes() { return *textSize_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +73,9 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     Presenter presenter_;
     CommandInterpreter commands_;
     bool shownOnce_ = false;
+    CommandReplies replies_;
+    ScreenReader* screenReader_;
+    TextSizeKeys* textSize_;
     CommandLineEdit* inputText;
     PicturePane* gameScreen;
     QPlainTextEdit* outputText;

@@ -1,0 +1,94 @@
+#include "app/screen_reader.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+constexpr const char* kPicturePaneClass = "PicturePane";
+constexpr const char* kNotificationName = "quillmereReply";
+
+// A plain widget is a "filler" to a screen reader: the picture pane is an
+// image, and the replies' widget a notification.
+QAccessibleInterface* AccessibleRoles(const QString& className, QObject* object) {
+    if (!object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String(kPicturePaneClass)) {
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    }
+    if (object->objectName() == QLatin1String(kNotificationName)) {
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ScreenReader::ScreenReader(QLineEdit& input, QPlainTextEdit& textPane, QWidget& picturePane,
+                           QSplitter& splitter)
+    : QObject(&input), input_(input), picturePane_(picturePane) {
+    // Factories stay installed for the process; one is enough for every
+    // window.
+    static const bool rolesInstalled = [] {
+        QAccessible::installFactory(AccessibleRoles);
+        return true;
+    }();
+    (void)rolesInstalled;
+
+    input.setAccessibleName(QStringLiteral("Command"));
+    textPane.setAccessibleName(QStringLiteral("Story"));
+    picturePane.setAccessibleName(QStringLiteral("Picture"));
+    splitter.setAccessibleName(QStringLiteral("Picture and story"));
+    if (QSplitterHandle* handle = splitter.handle(1)) {
+        handle->setAccessibleName(QStringLiteral("Story height"));
+    }
+
+    notification_ = new QWidget(input.window());
+    notification_->setObjectName(QLatin1String(kNotificationName));
+    notification_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notification_->setGeometry(0, 0, 1, 1);
+    notification_->hide();
+    input.installEventFilter(this);
+}
+
+void ScreenReader::Announce(const QString& reply) {
+    if (!focusSeen_) {
+        waiting_ = reply;
+        return;
+    }
+    SpeakNow(reply);
+}
+
+void ScreenReader::PictureShown(const QString& path) {
+    picturePane_.setAccessibleDescription(QFileInfo(path).fileName());
+}
+
+bool ScreenReader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &input_ && event->type() == QEvent::FocusIn && !focusSeen_ &&
+        input_.window()->isActiveWindow()) {
+        focusSeen_ = true;
+        // Once the focus has been announced, which follows this event.
+        QTimer::singleShot(0, this, [this] {
+            if (!waiting_.isEmpty()) {
+                SpeakNow(std::exchange(waiting_, QString()));
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenReader::SpeakNow(const QString& reply) {
+    notification_->hide();
+    notification_->setAccessibleDescription(reply);
+    notification_->show();
+}

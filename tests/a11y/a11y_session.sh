@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# A private accessibility desktop for one test: Xvfb (tools/xvfb_session.sh),
+# and, inside the D-Bus session the caller runs under (dbus-run-session), a
+# home, a runtime folder and a speech-dispatcher of its own that speaks into
+# libao's null device. Sourced by the screen reader tests; the caller's trap
+# runs A11ySessionCleanup.
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../../tools/xvfb_session.sh
+source "$root/tools/xvfb_session.sh"
+
+speechdPid=""
+
+# Qt's widgets appear on the accessibility bus without a desktop that asks
+# for them.
+StartA11ySession() {
+    [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || Fail "run me under dbus-run-session"
+    StartXvfb
+    export HOME="$sessionDir/home" XDG_RUNTIME_DIR="$sessionDir/run"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# speech-dispatcher on a socket of this session, its audio thrown away.
+StartSpeechDispatcher() {
+    command -v speech-dispatcher >/dev/null || Fail "speech-dispatcher is missing"
+    echo "default_driver=null" >"$HOME/.libao"
+    cp -r /etc/speech-dispatcher "$sessionDir/speechd"
+    echo 'AudioOutputMethod "libao"' >>"$sessionDir/speechd/speechd.conf"
+    local socket="$XDG_RUNTIME_DIR/speechd.sock"
+    export SPEECHD_ADDRESS="unix_socket:$socket"
+    speech-dispatcher -s -t 0 -C "$sessionDir/speechd" -S "$socket" -P "$sessionDir/speechd.pid" \
+        -L "$sessionDir" >"$sessionDir/speechd.out" 2>&1 &
+    speechdPid=$!
+    local tries
+    for ((tries = 0; tries < 50; tries++)); do
+        [[ -S "$socket" ]] && return 0
+        kill -0 "$speechdPid" 2>/dev/null || break
+        sleep 0.1
+    done
+    Fail "speech-dispatcher did not start: $(tail -n 3 "$sessionDir/speechd.out")"
+}
+
+A11ySessionCleanup() {
+    if [[ -n "$speechdPid" ]]; then
+        # Its output modules end with it.
+        kill "$speechdPid" 2>/dev/null || true
+        wait "$speechdPid" 2>/dev/null || true
+    fi
+    SessionCleanup
+}
