@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "story/dialog.h"
 
@@ -18,8 +21,9 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
 
-// The dialog keys in the order they are read.
-inline constexpr const char* kDialogKeys[] = {
-    "message",     "firstAnswer",    "firstDirection", "secondAnswer",    "secondDirection",
-    "thirdAnswer", "thirdDirection", "fourthAnswer",   "fourthDirection", "image",
-    "music",       "video",          "prevMusicStop"};
+// The name of dialog n's section: "dialog" and n in decimal.
+std::string DialogSection(std::size_t number);
+
+// The dialog number a section name is read as ("dialog12" in any letter case),
+// or nothing.
+std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);
