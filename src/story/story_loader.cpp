@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::string_view kDialogPrefix = "dialog";
 
-TdialogClass ReadDialog(const IniDocument& story, const std::string& section, std::int32_t id) {
+}  // namespace
+
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
+    const std::string section = DialogSection(id);
     TdialogClass dialog;
     dialog.id = id;
     for (const DialogKey& key : kDialogKeys) {
@@ -30,9 +33,7 @@ TdialogClass ReadDialog(const IniDocument& story, const std::string& section, st
     return dialog;
 }
 
-}  // namespace
-
-std::string DialogSection(std::size_t number) {
+std::string DialogSection(std::int64_t number) {
     return std::string(kDialogPrefix) + std::to_string(number);
 }
 
@@ -68,7 +69,7 @@ DialogTable ReadStory(const IniDocument& story) {
     DialogTable dialogs;
     dialogs.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {
-        dialogs.push_back(ReadDialog(story, DialogSection(j), static_cast<std::int32_t>(j)));
+        dialogs.push_back(ReadDialog(story, static_cast<std::int32_t>(j)));
     }
     return dialogs;
 }

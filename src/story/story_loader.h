@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +20,12 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
 
+// Dialog number's record as the player reads it from the first section of its
+// name, whether or not the table above reaches it.
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
+
 // The name of dialog n's section: "dialog" and n in decimal.
-std::string DialogSection(std::size_t number);
+std::string DialogSection(std::int64_t number);
 
 // The dialog number a section name is read as ("dialog12" in any letter case),
 // or nothing.
