@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "app/text_size.h"
 #include "story/story_folder.h"
 
 namespace {
@@ -24,13 +25,38 @@ constexpr const char* kStatuses =
 
 using PlayerOption = Option<PlayerArguments>;
 
+int TextSizeFromArgument(const std::string& value) {
+    const std::string refusal = "--text-size takes a size in pixels from " +
+                                std::to_string(TextSize::kDesignPx) + " to " +
+                                std::to_string(TextSize::kLargestPx) + ", not \"" + value + "\"";
+    if (value.empty() || value.size() > 3 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(refusal);
+    }
+    const int size = std::stoi(value);
+    if (size < TextSize::kDesignPx || size > TextSize::kLargestPx) {
+        throw UsageError(refusal);
+    }
+    return size;
+}
+
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 2> kPlayerOptions = {{
+const std::array<PlayerOption, 4> kPlayerOptions = {{
     {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) {
          arguments.version = true;
+     }},
+    {{"--speak", "", OptionValue::None, "",
+      "read the story aloud (speech-dispatcher)", kDefaultMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.speak = true; }},
+    {{"--text-size", "", OptionValue::Required, "PX",
+      "start with text PX pixels high (16 to 64, 16 by default);\n"
+      "Ctrl and +, - and 0 change it in the window",
+      kDefaultMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>& value) {
+         arguments.textSize = TextSizeFromArgument(value.value_or(""));
      }},
 }};
 
@@ -65,7 +91,7 @@ PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) 
 }
 
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err) {
+                                          std::ostream& err, PlayerArguments* parsed) {
     PlayerArguments arguments;
     try {
         arguments = ParsePlayerArguments(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
@@ -81,6 +107,9 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
     if (arguments.version) {
         out << kProgramName << ' ' << QUILLMERE_VERSION << '\n';
         return 0;
+    }
+    if (parsed != nullptr) {
+        *parsed = arguments;
     }
     if (!arguments.story) {
         return std::nullopt;

@@ -11,6 +11,10 @@
 struct PlayerArguments {
     bool help = false;
     bool version = false;
+    // --speak: the player reads its replies aloud.
+    bool speak = false;
+    // --text-size PX: the text pane's font size in pixels at the start.
+    std::optional<int> textSize;
     std::optional<std::string> story;
 };
 
@@ -27,6 +31,8 @@ std::vector<OptionSpec> PlayerOptionSpecs();
 // the version, or changes into the story's folder. Returns the exit status
 // when the program ends here: 0 after the help or the version, 2 after a usage
 // error or a story that cannot be opened. Returns nothing when the player goes
-// on, in the story's folder when one was named.
+// on, in the story's folder when one was named, with what was asked for in
+// arguments when they are given.
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err);
+                                          std::ostream& err,
+                                          PlayerArguments* arguments = nullptr);

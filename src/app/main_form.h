@@ -53,6 +53,8 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     CommandReplies& Replies() { return replies_; }
     // The keys that make the text larger and smaller.
     TextSizeKeys& TextSizes() { return *textSize_; }
+    // The input line, for those who watch its keys.
+    QWidget& CommandInput() { return *inputText; }
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,8 @@
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
+#include "app/read_aloud.h"
+#include "app/text_size.h"
 #include "platform/desktop_launcher.h"
 #include "platform/module_music_device.h"
 
@@ -28,8 +30,9 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    PlayerArguments arguments;
     if (const std::optional<int> status =
-            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &arguments)) {
         return *status;
     }
     // Everything below lives longer than whatever points at it: the window
@@ -42,6 +45,7 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     TmainForm* abortTarget = nullptr;
+    std::unique_ptr<ReadAloud> readAloud;
     ErrorReporter errors([&abortTarget] {
         // Abort, usually from inside one of the window's own handlers: the
         // program's data goes, and the window is left to the end of the
@@ -52,6 +56,11 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
         }
         std::fflush(nullptr);
         std::_Exit(0);
+    }, [&readAloud](const QString& title, const std::string& text) {
+        if (readAloud) {
+            readAloud->ReadError(text);
+        }
+        return AskErrorBox(title, text);
     });
     // Qt sees only the program's name: its own options are not the player's.
     int qtArgc = argc > 0 ? 1 : 0;
@@ -60,10 +69,16 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
 
     TmainForm mainForm(musicDevice, launcher, errors);
     const AbortTarget aborts(abortTarget, mainForm);
+    if (arguments.textSize) {
+        mainForm.TextSizes().Apply(TextSize(*arguments.textSize));
+    }
     try {
         mainForm.FormCreate();
     } catch (...) {
         errors.ReportCurrentException();
+    }
+    if (arguments.speak) {
+        readAloud = std::make_unique<ReadAloud>(mainForm);
     }
     mainForm.CentreOnScreens();
     mainForm.show();
@@ -73,5 +88,6 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     QApplication::exec();
 
     mainForm.ReleaseData();
+    readAloud.reset();
     return 0;
 }

@@ -16,8 +16,7 @@ class QWidget;
 // control that has not the focus, and Qt 6.4 has no announcements. What Orca
 // does speak, once, is a notification that appears: so each reply becomes
 // the description of a notification, an invisible child of the window that
-// is shown again for it. Orca also keeps it in its list of notifications,
-// where the reader can go back to it.
+// is shown again for it.
 class ScreenReader : public QObject {
     Q_OBJECT
   public:

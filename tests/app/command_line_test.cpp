@@ -47,6 +47,17 @@ TEST_P(ParsePlayerArgumentsTest, ReadsTheArguments) {
     EXPECT_EQ(parsed.story.value_or("(none)"), row.story == nullptr ? "(none)" : row.story);
 }
 
+TEST(PlayerReaderOptions, SpeakAndTextSizeAreReadAndOffByDefault) {
+    const PlayerArguments plain = ParsePlayerArguments({});
+    EXPECT_FALSE(plain.speak);
+    EXPECT_FALSE(plain.textSize.has_value());
+    const PlayerArguments asked = ParsePlayerArguments({"--speak", "--text-size", "17", "story"});
+    EXPECT_TRUE(asked.speak);
+    EXPECT_EQ(asked.textSize, 17);
+    EXPECT_EQ(ParsePlayerArguments({"--text-size=64"}).textSize, 64);
+    EXPECT_EQ(ParsePlayerArguments({"--text-size", "16"}).textSize, 16);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ParsePlayerArgumentsTest,
     testing::Values(
@@ -90,6 +101,31 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       nullptr,
                       "more than one story: one and two"},
+        ArgumentsCase{"Speak", {"--speak", "story"}, false, false, "story", nullptr},
+        ArgumentsCase{"TextSizeTooSmall",
+                      {"--text-size", "15"},
+                      false,
+                      false,
+                      nullptr,
+                      "--text-size takes a size in pixels from 16 to 64, not \"15\""},
+        ArgumentsCase{"TextSizeTooLarge",
+                      {"--text-size=65"},
+                      false,
+                      false,
+                      nullptr,
+                      "--text-size takes a size in pixels from 16 to 64, not \"65\""},
+        ArgumentsCase{"TextSizeNotANumber",
+                      {"--text-size", "20px"},
+                      false,
+                      false,
+                      nullptr,
+                      "--text-size takes a size in pixels from 16 to 64, not \"20px\""},
+        ArgumentsCase{"TextSizeWithoutValue",
+                      {"--text-size"},
+                      false,
+                      false,
+                      nullptr,
+                      "--text-size needs a value"},
         ArgumentsCase{"ErrorBeforeHelp",
                       {"--help", "-style"},
                       false,
@@ -174,7 +210,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--help] [--version] [STORY]\n");
+              "Usage: quillmere [--help] [--version] [--speak] [--text-size PX] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {
