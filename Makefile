@@ -9,9 +9,11 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
 	librsvg2-bin lintian desktop-file-utils \
-	libgraphviz-dev graphviz chromium
+	libgraphviz-dev graphviz chromium \
+	qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev speech-dispatcher espeak-ng \
+	orca at-spi2-core python3-pyatspi dbus-daemon libao4
 
-.PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
+.PHONY: setup build test package play bench fuzz stress stress-ci walk screen-reader screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -48,6 +50,11 @@ clean:
 walk: setup build
 	@$(BUILD)/demo_media $(DEMO) >/dev/null
 	@tools/xvfb_walk.sh
+
+# A walk through a small story with the Orca screen reader listening,
+# headless; prints what Orca spoke and how long after Enter.
+screen-reader: setup build
+	@tests/a11y/orca_walk.sh --player $(BUILD)/quillmere
 
 # The README's picture of the demo window.
 screenshot: setup build

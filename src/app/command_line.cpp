@@ -48,8 +48,8 @@ const std::array<PlayerOption, 4> kPlayerOptions = {{
      [](PlayerArguments& arguments, const std::optional<std::string>&) {
          arguments.version = true;
      }},
-    {{"--speak", "", OptionValue::None, "",
-      "read the story aloud (speech-dispatcher)", kDefaultMode},
+    {{"--speak", "", OptionValue::None, "", "read the story aloud (speech-dispatcher)",
+      kDefaultMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.speak = true; }},
     {{"--text-size", "", OptionValue::Required, "PX",
       "start with text PX pixels high (16 to 64, 16 by default);\n"

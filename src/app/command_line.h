@@ -34,5 +34,4 @@ std::vector<OptionSpec> PlayerOptionSpecs();
 // on, in the story's folder when one was named, with what was asked for in
 // arguments when they are given.
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err,
-                                          PlayerArguments* arguments = nullptr);
+                                          std::ostream& err, PlayerArguments* arguments = nullptr);

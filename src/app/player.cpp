@@ -46,22 +46,24 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
 
     TmainForm* abortTarget = nullptr;
     std::unique_ptr<ReadAloud> readAloud;
-    ErrorReporter errors([&abortTarget] {
-        // Abort, usually from inside one of the window's own handlers: the
-        // program's data goes, and the window is left to the end of the
-        // process, which follows at once with exit status 0, as required, and
-        // also ends the music.
-        if (abortTarget != nullptr) {
-            abortTarget->ReleaseData();
-        }
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }, [&readAloud](const QString& title, const std::string& text) {
-        if (readAloud) {
-            readAloud->ReadError(text);
-        }
-        return AskErrorBox(title, text);
-    });
+    ErrorReporter errors(
+        [&abortTarget] {
+            // Abort, usually from inside one of the window's own handlers: the
+            // program's data goes, and the window is left to the end of the
+            // process, which follows at once with exit status 0, as required, and
+            // also ends the music.
+            if (abortTarget != nullptr) {
+                abortTarget->ReleaseData();
+            }
+            std::fflush(nullptr);
+            std::_Exit(0);
+        },
+        [&readAloud](const QString& title, const std::string& text) {
+            if (readAloud) {
+                readAloud->ReadError(text);
+            }
+            return AskErrorBox(title, text);
+        });
     // Qt sees only the program's name: its own options are not the player's.
     int qtArgc = argc > 0 ? 1 : 0;
     QuillmereApplication application(qtArgc, argv);

@@ -18,6 +18,7 @@ ReadAloud::ReadAloud(TmainForm& window) {
 
 void ReadAloud::ReadError(const std::string& boxText) {
     if (voicing_) {
-        voicing_->Read(ToDisplayText(boxText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        voicing_->Read(
+            ToDisplayText(boxText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 }

@@ -8,10 +8,17 @@ QLocale::Language LanguageOfText(const QString& text) {
     int greek = 0;
     for (const uint c : text.toUcs4()) {
         switch (QChar::script(c)) {
-            case QChar::Script_Latin: ++latin; break;
-            case QChar::Script_Cyrillic: ++cyrillic; break;
-            case QChar::Script_Greek: ++greek; break;
-            default: break;
+            case QChar::Script_Latin:
+                ++latin;
+                break;
+            case QChar::Script_Cyrillic:
+                ++cyrillic;
+                break;
+            case QChar::Script_Greek:
+                ++greek;
+                break;
+            default:
+                break;
         }
     }
     if (cyrillic > latin && cyrillic >= greek) {

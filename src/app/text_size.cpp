@@ -14,7 +14,8 @@ TextSizeKeys::TextSizeKeys(QWidget& window, QPlainTextEdit& textPane, QLineEdit&
     // Ctrl and plus is Ctrl, Shift and = on many keyboards, and Ctrl and = on
     // the rest; the keypad's keys count too.
     const auto bind = [&](Qt::KeyboardModifiers modifiers, Qt::Key key, auto change) {
-        for (const Qt::KeyboardModifiers keypad : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+        for (const Qt::KeyboardModifiers keypad :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
             auto* shortcut =
                 new QShortcut(QKeySequence(QKeyCombination(modifiers | keypad, key)), &window);
             shortcut->setContext(Qt::WindowShortcut);

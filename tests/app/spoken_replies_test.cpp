@@ -16,8 +16,8 @@ namespace {
 class RecordingSpeaker : public Speaker {
   public:
     void Say(const QString& text, QLocale::Language language) override {
-        const QString voice =
-            language == QLocale::AnyLanguage ? QStringLiteral("default") : QLocale::languageToCode(language);
+        const QString voice = language == QLocale::AnyLanguage ? QStringLiteral("default")
+                                                               : QLocale::languageToCode(language);
         said.push_back("say " + voice.toStdString() + ": " + text.toStdString());
     }
     void Stop() override { said.push_back("stop"); }
@@ -87,7 +87,8 @@ struct CommandsRow {
     std::vector<std::string> spoken;
 };
 
-class SpokenCommandTest : public SpokenRepliesTest, public testing::WithParamInterface<CommandsRow> {};
+class SpokenCommandTest : public SpokenRepliesTest,
+                          public testing::WithParamInterface<CommandsRow> {};
 
 TEST_P(SpokenCommandTest, ReadsWhatTheLastCommandAdded) {
     StartSpeaking(kStory);
@@ -101,23 +102,29 @@ TEST_P(SpokenCommandTest, ReadsWhatTheLastCommandAdded) {
     ExpectNoErrorBox();
 }
 
-const std::string kHelpSpoken = "say default: " + QString::fromUtf8(kHelpText).trimmed().replace("\r\n", "\n").toStdString();
+const std::string kHelpSpoken =
+    "say default: " + QString::fromUtf8(kHelpText).trimmed().replace("\r\n", "\n").toStdString();
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, SpokenCommandTest,
     testing::Values(
-        CommandsRow{"an answer reads the new dialog", {"1"}, {"say default: Bravo at the well.\n\n1. Nowhere"}},
+        CommandsRow{"an answer reads the new dialog",
+                    {"1"},
+                    {"say default: Bravo at the well.\n\n1. Nowhere"}},
         CommandsRow{"help reads the help text", {"help"}, {kHelpSpoken}},
         CommandsRow{"help twice reads it twice", {"help", "help"}, {kHelpSpoken}},
-        CommandsRow{"an unknown word reads the error text",
-                    {"XYZZY"},
-                    {"say default: Incorrect command. Type correct comand or help to find out a list "
-                     "of available commands."}},
+        CommandsRow{
+            "an unknown word reads the error text",
+            {"XYZZY"},
+            {"say default: Incorrect command. Type correct comand or help to find out a list "
+             "of available commands."}},
         CommandsRow{"an answer leading nowhere reads nothing", {"1", "1"}, {}},
         CommandsRow{"a missing picture is read before the message",
                     {"2"},
                     {"say default: File missing.png not found!\nCharlie in the cellar."}},
-        CommandsRow{"restart reads the first dialog, not what was before", {"1", "restart"}, {kFirstDialog}},
+        CommandsRow{"restart reads the first dialog, not what was before",
+                    {"1", "restart"},
+                    {kFirstDialog}},
         CommandsRow{"clear reads the dialog again", {"clear"}, {kFirstDialog}},
         CommandsRow{"restart after a missing picture", {"2", "restart"}, {kFirstDialog}}),
     RowNamed{});

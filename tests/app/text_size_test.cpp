@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeysRow{"three larger", Times(3, kLarger), 22, 21},
                     KeysRow{"larger then smaller", {kLarger, kLarger, kSmaller}, 18, 17},
                     KeysRow{"smaller stops at the design size", {kSmaller, kSmaller}, 16, 15},
-                    KeysRow{"larger stops at four times the design size", Times(30, kLarger), 64, 63},
+                    KeysRow{"larger stops at four times the design size", Times(30, kLarger), 64,
+                            63},
                     KeysRow{"Ctrl and 0 goes back", {kLarger, kLarger, kDesign}, 16, 15}),
     RowNamed{});
 
