@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "story/dialog_number.h"
+
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -43,6 +45,7 @@ CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments
     ArgumentReader reader(arguments);
     bool storyGiven = false;
     bool optionsEnded = false;
+    bool dialogGiven = false;
     while (!reader.Done()) {
         const std::string& argument = reader.Next();
         const bool option = !optionsEnded && argument.size() > 1 && argument.front() == '-';
@@ -88,13 +91,22 @@ CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments
             line.play.expectFile = *expect;
         } else if (const auto save = reader.ValueOf(argument, "--save")) {
             line.play.saveFile = *save;
+        } else if (const auto dialog = reader.ValueOf(argument, "--dialog")) {
+            const std::optional<std::int32_t> number = ParseDialogNumber(*dialog);
+            if (!number) {
+                throw std::invalid_argument("--dialog needs a dialog number from 0 up, not " +
+                                            *dialog);
+            }
+            line.play.startDialog = *number;
+            dialogGiven = true;
         } else {
             throw std::invalid_argument("unknown option " + argument);
         }
     }
-    const bool playOnly = line.play.expectFile || line.play.saveFile || line.play.coverage;
+    const bool playOnly =
+        line.play.expectFile || line.play.saveFile || line.play.coverage || dialogGiven;
     if (playOnly && line.play.scripts.empty()) {
-        throw std::invalid_argument("--expect, --save and --coverage go with --play");
+        throw std::invalid_argument("--expect, --save, --coverage and --dialog go with --play");
     }
     return line;
 }
@@ -113,6 +125,8 @@ std::string CheckUsage() {
            "                       transcript (repeatable; - reads standard input)\n"
            "  --expect FILE        compare the transcript with FILE\n"
            "  --save FILE          start the playthroughs from a copy of this save file\n"
+           "  --dialog N           start each script at dialog N, with the picture and\n"
+           "                       music of the shortest way there from dialog 0\n"
            "  --coverage[=FILE]    print which dialogs and answers the scripts visited\n"
            "  --help, --version\n"
            "\n"
