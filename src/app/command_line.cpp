@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -13,65 +14,49 @@
 namespace {
 
 constexpr const char* kProgramName = "quillmere";
-constexpr const char* kUsage = "Usage: quillmere [--help] [--version] [--dialog N] [STORY]\n";
-constexpr const char* kHelp =
-    "Usage: quillmere [--dialog N] [STORY]\n"
+constexpr const char* kDescription =
     "Plays the picture-and-text story in STORY, a folder holding game.ini or\n"
     "that game.ini itself; without STORY, the story in the working directory.\n"
     "The story's media lie in pictures/, music/ and video/ beside game.ini, and\n"
     "the save command writes save.ini there. Type help in the player for its\n"
-    "commands.\n"
-    "\n"
-    "Options:\n"
-    "  --dialog N  start at dialog N, with the picture and music of the shortest\n"
-    "              way there from dialog 0 (its videos are not played)\n"
+    "commands.\n";
+constexpr const char* kStatuses =
+    "Exit status: 0 when the player ends, 2 for a wrong command line, a\n"
+    "story that cannot be opened or a dialog it does not have.\n";
 
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n";
+using PlayerOption = Option<PlayerArguments>;
 
-std::int32_t DialogArgument(const std::string& text) {
-    const std::optional<std::int32_t> number = ParseDialogNumber(text);
-    if (!number) {
-        throw OptionValueError("--dialog needs a dialog number from 0 up, not " + text);
-    }
-    return *number;
+// Each option of the player, in the order the help shows them.
+const std::array<PlayerOption, 3> kPlayerOptions = {{
+    {{"--dialog", "", OptionValue::Required, "N",
+      "start at dialog N, with the picture and music of the\n"
+      "shortest way there from dialog 0 (its videos are not played)",
+      kDefaultMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>& value) {
+         const std::optional<std::int32_t> number = ParseDialogNumber(*value);
+         if (!number) {
+             throw OptionValueError("--dialog needs a dialog number from 0 up, not " + *value);
+         }
+         arguments.dialog = *number;
+     }},
+    {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
+    {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) {
+         arguments.version = true;
+     }},
+}};
+
+std::string Usage() {
+    return "Usage: quillmere " + OptionsSynopsis(PlayerOptionSpecs()) + " [STORY]\n";
+}
+
+std::string Help() {
+    return std::string("Usage: quillmere [STORY]\n") + kDescription + "\nOptions:\n" +
+           OptionsHelp(PlayerOptionSpecs()) + "\n" + kStatuses;
 }
 
 constexpr int kUsageStatus = 2;
-
-}  // namespace
-
-PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) {
-    PlayerArguments parsed;
-    bool optionsEnded = false;
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-        const std::string& argument = arguments[k];
-        const bool isOption = !optionsEnded && !argument.empty() && argument[0] == '-';
-        if (isOption && argument == "--") {
-            optionsEnded = true;
-        } else if (isOption && argument == "--help") {
-            parsed.help = true;
-        } else if (isOption && argument == "--version") {
-            parsed.version = true;
-        } else if (isOption && argument == "--dialog") {
-            if (k + 1 == arguments.size()) {
-                throw OptionValueError("--dialog needs a dialog number");
-            }
-            parsed.dialog = DialogArgument(arguments[++k]);
-        } else if (isOption && argument.starts_with("--dialog=")) {
-            parsed.dialog = DialogArgument(argument.substr(std::string_view("--dialog=").size()));
-        } else if (isOption) {
-            throw UsageError("unknown option " + argument);
-        } else if (parsed.story) {
-            throw UsageError("more than one story: " + *parsed.story + " and " + argument);
-        } else {
-            parsed.story = argument;
-        }
-    }
-    return parsed;
-}
-
-namespace {
 
 // With --dialog N the story must have dialog N, or the player ends before its
 // window.
@@ -102,21 +87,38 @@ std::optional<int> ReadStoryFor(std::int32_t dialog, PlayerStart& start, std::os
 
 }  // namespace
 
+std::vector<OptionSpec> PlayerOptionSpecs() {
+    return SpecsOf(kPlayerOptions);
+}
+
+PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) {
+    PlayerArguments parsed;
+    const std::vector<std::string> stories =
+        ApplyCommandLine(kPlayerOptions, arguments, parsed, {.loneDashIsOperand = false});
+    if (stories.size() > 1) {
+        throw UsageError("more than one story: " + stories[0] + " and " + stories[1]);
+    }
+    if (!stories.empty()) {
+        parsed.story = stories.front();
+    }
+    return parsed;
+}
+
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
                                           std::ostream& err, PlayerStart* start) {
     PlayerArguments arguments;
     try {
         arguments = ParsePlayerArguments(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                                   : std::vector<std::string>{});
-    } catch (const UsageError& error) {
-        err << kProgramName << ": " << error.what() << '\n' << kUsage;
-        return kUsageStatus;
     } catch (const OptionValueError& error) {
         err << kProgramName << ": " << error.what() << '\n';
         return kUsageStatus;
+    } catch (const UsageError& error) {
+        err << kProgramName << ": " << error.what() << '\n' << Usage();
+        return kUsageStatus;
     }
     if (arguments.help) {
-        out << kHelp;
+        out << Help();
         return 0;
     }
     if (arguments.version) {

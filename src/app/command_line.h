@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "options/option_table.h"
 #include "story/dialog.h"
 
-// What the player's command line asks for:
-// quillmere [--help] [--version] [--dialog N] [STORY].
+// What the player's command line asks for.
 struct PlayerArguments {
     bool help = false;
     bool version = false;
@@ -29,25 +28,21 @@ struct PlayerStart {
     std::string storyFile = "game.ini";
 };
 
-// A command line with an unknown option or more than one story.
-class UsageError : public std::runtime_error {
+// An option's value it cannot take; told in one line, without the usage.
+class OptionValueError : public UsageError {
   public:
-    using std::runtime_error::runtime_error;
-};
-
-// A known option with a value it cannot take; told in one line, without the
-// usage.
-class OptionValueError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+    using UsageError::UsageError;
 };
 
 // Reads the arguments after the program's name. Every argument that begins
 // with "-" is an option, Qt's own (-style, -platform, ...) among them, and
-// only --help, --version and --dialog N (or --dialog=N) are known;
-// after "--" every argument is a story. Raises UsageError, or OptionValueError
-// for an N that is not a decimal number from 0 up.
+// only the player's own options are known; after "--" every argument is a
+// story. Raises UsageError for an unknown option or more than one story, and
+// OptionValueError for a --dialog that is not a decimal number from 0 up.
 PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments);
+
+// The player's options, as the parser and the help know them.
+std::vector<OptionSpec> PlayerOptionSpecs();
 
 // Acts on the command line before anything else happens: prints the help or
 // the version, or changes into the story's folder, and with --dialog reads the
@@ -55,6 +50,6 @@ PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments);
 // program ends here: 0 after the help or the version, 2 after a usage error, a
 // story that cannot be opened or a dialog it does not have. Returns nothing
 // when the player goes on, in the story's folder when one was named, with
-// start filled in.
+// start (when given) filled in.
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
                                           std::ostream& err, PlayerStart* start = nullptr);

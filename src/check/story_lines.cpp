@@ -4,15 +4,11 @@
 #include <limits>
 #include <vector>
 
+#include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/story_loader.h"
 
 namespace {
-
-constexpr std::string_view kDialogPrefix = "dialog";
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::size_t FoldedDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -32,53 +28,16 @@ std::size_t FoldedDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
-    return folded;
-}
-
-std::optional<std::size_t> DialogKeyIndex(std::string_view key) {
-    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
-        if (IniNamesMatch(key, kDialogKeys[k])) {
-            return k;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
-    if (sectionName.size() <= kDialogPrefix.size() ||
-        !IniNamesMatch(sectionName.substr(0, kDialogPrefix.size()), kDialogPrefix)) {
-        return std::nullopt;
-    }
-    const std::string_view digits = sectionName.substr(kDialogPrefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
-        return std::nullopt;
-    }
-    std::int64_t number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (c - '0');
-    }
-    if (number >= std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(number);
-}
 
 std::string NearestDialogKey(std::string_view key) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const char* known : kDialogKeys) {
-        const std::size_t distance = FoldedDistance(key, known);
+    for (const DialogKey& known : kDialogKeys) {
+        const std::size_t distance = FoldedDistance(key, known.name);
         if (distance < best) {
             best = distance;
-            nearest = known;
+            nearest = known.name;
         }
     }
     // A suggestion helps only when most of the key is right.
@@ -149,7 +108,7 @@ void StoryLines::OnHeader(const IniLine& line) {
         if (line.name.empty() || line.name.front() == ';') {
             return;
         }
-        const auto [found, added] = otherSections_.try_emplace(Folded(line.name), line.number);
+        const auto [found, added] = otherSections_.try_emplace(LowerAscii(line.name), line.number);
         if (added) {
             return;
         }
@@ -165,7 +124,7 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     const std::string key(line.key);
-    const std::optional<std::size_t> index = DialogKeyIndex(line.key);
+    const std::optional<std::size_t> index = FindDialogKey(line.key);
     if (!index) {
         const std::string nearest = NearestDialogKey(line.key);
         Add(line, Severity::Warning, "unknown-key",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/option_documents.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -97,6 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "unknown option -style"}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
+TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+        EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
+                  std::vector<std::string>{})
+            << document;
+    }
+}
+
 struct DialogOptionCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -116,7 +125,7 @@ TEST_P(DialogOptionTest, ReadsTheDialogNumber) {
         const PlayerArguments parsed = ParsePlayerArguments(row.arguments);
         EXPECT_EQ(row.error, nullptr) << "parsed";
         EXPECT_EQ(parsed.dialog.value_or(-1), row.dialog);
-    } catch (const OptionValueError& error) {
+    } catch (const UsageError& error) {
         ASSERT_NE(row.error, nullptr) << error.what();
         EXPECT_STREQ(error.what(), row.error);
     }
@@ -142,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "--dialog needs a dialog number from 0 up, not 2147483648"},
         DialogOptionCase{
             "Empty", {"--dialog="}, -1, "--dialog needs a dialog number from 0 up, not "},
-        DialogOptionCase{"Missing", {"--dialog"}, -1, "--dialog needs a dialog number"}),
+        DialogOptionCase{"Missing", {"--dialog"}, -1, "--dialog needs a value"}),
     [](const testing::TestParamInfo<DialogOptionCase>& info) { return info.param.name; });
 
 struct Outcome {
@@ -197,7 +206,7 @@ TEST_F(ApplyPlayerCommandLineTest, WithoutAStoryTheWorkingDirectoryStays) {
 TEST_F(ApplyPlayerCommandLineTest, HelpAndVersionGoToStandardOutput) {
     const Outcome help = Apply({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: quillmere [--dialog N] [STORY]\n", 0), 0U) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: quillmere [STORY]\n", 0), 0U) << help.out;
     EXPECT_EQ(help.err, "");
 
     const Outcome version = Apply({"--version"});
@@ -213,7 +222,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--help] [--version] [--dialog N] [STORY]\n");
+              "Usage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {

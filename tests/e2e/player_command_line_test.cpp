@@ -39,7 +39,7 @@ ProgramRun RunPlayerProgram(const QStringList& arguments) {
 TEST(PlayerProcessTest, HelpAndVersionPrintAndExitWithoutAWindow) {
     const ProgramRun help = RunPlayerProgram({"--help"});
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(help.out.rfind("Usage: quillmere [--dialog N] [STORY]\n", 0), 0U) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: quillmere [STORY]\n", 0), 0U) << help.out;
 
     const ProgramRun version = RunPlayerProgram({"--version"});
     EXPECT_EQ(version.status, 0) << version.err;
@@ -64,7 +64,7 @@ TEST_P(PlayerUsageTest, ExitsWithStatusTwoAndTheUsage) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string(GetParam().firstLine) +
-                           "\nUsage: quillmere [--help] [--version] [--dialog N] [STORY]\n");
+                           "\nUsage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
