@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "check/answer_number.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
@@ -55,9 +56,9 @@ std::optional<bool> FlagWordMeaning(const std::string& text) {
 
 class DialogChecker {
   public:
-    DialogChecker(const IniDocument& story, const DialogTable& dialogs, MediaCheck& media,
-                  Findings& findings)
-        : story_(story), dialogs_(dialogs), media_(media), findings_(findings) {}
+    DialogChecker(const IniDocument& story, const DialogTable& dialogs, const StoryLines& lines,
+                  MediaCheck& media, Findings& findings)
+        : story_(story), dialogs_(dialogs), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
         const std::string section = Section(static_cast<std::size_t>(dialog.id));
@@ -66,8 +67,12 @@ class DialogChecker {
         const std::array<std::int32_t, 4> directions = {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};
+        const bool ending = std::none_of(directions.begin(), directions.end(), [&](std::int32_t d) {
+            return d > 0 && static_cast<std::size_t>(d) < dialogs_.size();
+        });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a]);
+            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
@@ -91,7 +96,7 @@ class DialogChecker {
     }
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
-                     const std::string& answer, std::int32_t direction) {
+                     const std::string& answer, std::int32_t direction, bool ending) {
         const char* answerKey = kDialogKeys[kAnswerKeys[a]];
         const char* directionKey = kDialogKeys[kDirectionKeys[a]];
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
@@ -109,7 +114,7 @@ class DialogChecker {
         if (direction != 0 && !inside) {
             Add(directionLine, Severity::Error, "direction-outside",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", which is not in the story");
+                    ", which is not in the story" + WhyNotInTheStory(direction));
         } else if (inside && answer.empty()) {
             Add(directionLine, Severity::Warning, "direction-without-answer",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
@@ -118,7 +123,40 @@ class DialogChecker {
             Add(answerLine, Severity::Note, "answer-leads-nowhere",
                 std::string(answerKey) + " leads nowhere: " +
                     (directionLine == 0 ? "there is no " + std::string(directionKey)
-                                        : std::string(directionKey) + " is 0"));
+                                        : std::string(directionKey) + " is 0") +
+                    (ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                              "restart"
+                            : "; choosing it does nothing"));
+        }
+    }
+
+    // What the author wrote for a dialog that is not in the story, where the
+    // reader does not read it.
+    std::string WhyNotInTheStory(std::int32_t number) const {
+        const std::string dialog = "dialog " + std::to_string(number);
+        const DialogLines* written = lines_.Dialog(number);
+        if (written != nullptr && written->header != 0) {
+            const std::string at = " at line " + std::to_string(written->header);
+            if (static_cast<std::size_t>(number) == dialogs_.size()) {
+                return "; [dialog" + std::to_string(number) + "]" + at + " holds no keys";
+            }
+            return "; " + dialog + " is written" + at + " but never read: dialog " +
+                   std::to_string(dialogs_.size()) + " is missing";
+        }
+        const auto misnamed = lines_.MisnamedDialogs().find(number);
+        if (misnamed != lines_.MisnamedDialogs().end()) {
+            return "; the header at line " + std::to_string(misnamed->second) + " is meant as " +
+                   dialog + " but is not read as one";
+        }
+        return {};
+    }
+
+    void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer) {
+        const int place = static_cast<int>(a) + 1;
+        if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
+            Add(line, Severity::Note, "answer-number",
+                std::string(kDialogKeys[kAnswerKeys[a]]) + " begins with " + Printable(*number) +
+                    ", but the reader types " + std::to_string(place) + " to choose it");
         }
     }
 
@@ -145,6 +183,7 @@ class DialogChecker {
 
     const IniDocument& story_;
     const DialogTable& dialogs_;
+    const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
 };
@@ -231,10 +270,11 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     CheckSectionsAfterTheEnd(lines, count, findings);
 
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(story, check.dialogs, media, findings);
+    DialogChecker dialogChecker(story, check.dialogs, lines, media, findings);
     for (const TdialogClass& dialog : check.dialogs) {
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
+    media.FindUnusedMedia(findings);
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();
