@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "check/name_distance.h"
-#include "check/story_lines.h"
 #include "story/ini_document.h"
+#include "story/story_loader.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
+#include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -16,21 +18,11 @@
 
 namespace {
 
-// Indexes into the dialog keys, in their reading order.
-enum Key : std::size_t {
-    kMessage = 0,
-    kImage = 9,
-    kMusic = 10,
-    kVideo = 11,
-    kPrevMusicStop = 12,
-};
-
-constexpr std::array<std::size_t, 4> kAnswerKeys = {1, 3, 5, 7};
-constexpr std::array<std::size_t, 4> kDirectionKeys = {2, 4, 6, 8};
-
-std::string Section(std::size_t number) {
-    return "dialog" + std::to_string(number);
-}
+constexpr std::size_t kMessage = DialogKeyIndex("message");
+constexpr std::size_t kImage = DialogKeyIndex("image");
+constexpr std::size_t kMusic = DialogKeyIndex("music");
+constexpr std::size_t kVideo = DialogKeyIndex("video");
+constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
 
 std::string Quoted(const std::string& text) {
     return "\"" + Printable(text) + "\"";
@@ -39,9 +31,7 @@ std::string Quoted(const std::string& text) {
 // What a flag's word says, where it says something: yes, on, true or a
 // number other than 0 mean true; no, off, false and 0 mean false.
 std::optional<bool> FlagWordMeaning(const std::string& text) {
-    std::string word = text;
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string word = LowerAscii(text);
     if (word == "true" || word == "yes" || word == "on") {
         return true;
     }
@@ -61,7 +51,7 @@ class DialogChecker {
         : story_(story), dialogs_(dialogs), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
-        const std::string section = Section(static_cast<std::size_t>(dialog.id));
+        const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -97,8 +87,8 @@ class DialogChecker {
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
-        const char* answerKey = kDialogKeys[kAnswerKeys[a]];
-        const char* directionKey = kDialogKeys[kDirectionKeys[a]];
+        const std::string answerKey(kDialogKeys[kAnswerKeys[a]].name);
+        const std::string directionKey(kDialogKeys[kDirectionKeys[a]].name);
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0) {
@@ -155,15 +145,16 @@ class DialogChecker {
         const int place = static_cast<int>(a) + 1;
         if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
             Add(line, Severity::Note, "answer-number",
-                std::string(kDialogKeys[kAnswerKeys[a]]) + " begins with " + Printable(*number) +
-                    ", but the reader types " + std::to_string(place) + " to choose it");
+                std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
+                    Printable(*number) + ", but the reader types " + std::to_string(place) +
+                    " to choose it");
         }
     }
 
     void CheckText(std::size_t line, std::size_t key, const std::string& text) {
         if (line != 0 && !IsValidUtf8(text)) {
             Add(line, Severity::Warning, "text-encoding",
-                std::string(kDialogKeys[key]) +
+                std::string(kDialogKeys[key].name) +
                     " holds bytes that are not UTF-8; they show as \"?\"");
         }
     }
@@ -172,7 +163,7 @@ class DialogChecker {
         if (line == 0) {
             return;
         }
-        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop], {});
+        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop].name, {});
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",

@@ -7,29 +7,18 @@
 #include "check/misnamed_dialog.h"
 #include "check/name_distance.h"
 #include "check/value_quotes.h"
+#include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/story_loader.h"
 
 namespace {
 
-constexpr std::string_view kDialogPrefix = "dialog";
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
-    return folded;
-}
-
 // The keys whose values are texts; the message and the answers are shown.
-constexpr std::size_t kShownTextKeys[] = {0, 1, 3, 5, 7};
-constexpr std::size_t kTextKeys[] = {0, 1, 3, 5, 7, 9, 10, 11};
+constexpr std::size_t kShownTextKeys[] = {DialogKeyIndex("message"), kAnswerKeys[0], kAnswerKeys[1],
+                                          kAnswerKeys[2], kAnswerKeys[3]};
 
-template <std::size_t N>
-bool IsOneOf(std::size_t key, const std::size_t (&keys)[N]) {
-    for (const std::size_t k : keys) {
+bool IsShownText(std::size_t key) {
+    for (const std::size_t k : kShownTextKeys) {
         if (k == key) {
             return true;
         }
@@ -46,15 +35,6 @@ std::string_view Trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-std::optional<std::size_t> DialogKeyIndex(std::string_view key) {
-    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
-        if (IniNamesMatch(key, kDialogKeys[k])) {
-            return k;
-        }
-    }
-    return std::nullopt;
 }
 
 // An answer's key past the fourth ("fifthAnswer", "sixthDirection"): the
@@ -84,36 +64,14 @@ std::string UnknownKeyHint(std::string_view key) {
 
 }  // namespace
 
-std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
-    if (sectionName.size() <= kDialogPrefix.size() ||
-        !IniNamesMatch(sectionName.substr(0, kDialogPrefix.size()), kDialogPrefix)) {
-        return std::nullopt;
-    }
-    const std::string_view digits = sectionName.substr(kDialogPrefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
-        return std::nullopt;
-    }
-    std::int64_t number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (c - '0');
-    }
-    if (number >= std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(number);
-}
-
 std::string NearestDialogKey(std::string_view key) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const char* known : kDialogKeys) {
-        const std::size_t distance = FoldedDistance(key, known);
+    for (const DialogKey& known : kDialogKeys) {
+        const std::size_t distance = FoldedDistance(key, known.name);
         if (distance < best) {
             best = distance;
-            nearest = known;
+            nearest = known.name;
         }
     }
     // A suggestion helps only when most of the key is right.
@@ -141,7 +99,7 @@ void StoryLines::OnLine(const IniLine& line) {
                   "what follows it belongs to the section above");
     }
     if (line.kind != IniLineKind::Bare || looksLikeHeader) {
-        continuedKey_ = nullptr;
+        continuedKey_ = {};
     }
     switch (line.kind) {
         case IniLineKind::Header:
@@ -196,7 +154,7 @@ void StoryLines::OnHeader(const IniLine& line) {
                     " for dialog " + std::to_string(meant->number));
             misnamed_.try_emplace(meant->number, line.number);
         }
-        const auto [found, added] = otherSections_.try_emplace(Folded(line.name), line.number);
+        const auto [found, added] = otherSections_.try_emplace(LowerAscii(line.name), line.number);
         if (added) {
             return;
         }
@@ -212,7 +170,7 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     const std::string key(line.key);
-    const std::optional<std::size_t> index = DialogKeyIndex(line.key);
+    const std::optional<std::size_t> index = FindDialogKey(line.key);
     if (!index) {
         Add(line, Severity::Warning, "unknown-key",
             Printable(key) + " is not a dialog key and is never read" + UnknownKeyHint(line.key));
@@ -227,22 +185,22 @@ void StoryLines::OnKey(const IniLine& line) {
     }
     seen = line.number;
     CheckQuotes(line, *index);
-    if (IsOneOf(*index, kShownTextKeys)) {
-        continuedKey_ = kDialogKeys[*index];
+    if (IsShownText(*index)) {
+        continuedKey_ = kDialogKeys[*index].name;
         continuedLine_ = line.number;
     }
 }
 
 void StoryLines::CheckQuotes(const IniLine& line, std::size_t key) {
-    if (!IsOneOf(key, kTextKeys)) {
+    if (kDialogKeys[key].kind != DialogKeyKind::Text) {
         return;
     }
     if (const std::optional<std::string> shown = TextMangledByQuotes(line.value)) {
         const char quote = line.value.front();
         Add(line, Severity::Warning, "quotes-removed",
-            std::string(kDialogKeys[key]) + " begins and ends with " + (quote == '"' ? "\"" : "'") +
-                " and holds it inside too: the reader takes off " + "the outer pair and shows " +
-                Printable(*shown));
+            std::string(kDialogKeys[key].name) + " begins and ends with " +
+                (quote == '"' ? "\"" : "'") + " and holds it inside too: the reader takes off " +
+                "the outer pair and shows " + Printable(*shown));
     }
 }
 
@@ -260,16 +218,17 @@ void StoryLines::OnBare(const IniLine& line) {
     } else if (const std::string_view before =
                    Trimmed(text.substr(0, colon == std::string_view::npos ? 0 : colon));
                !before.empty() && before.find_first_of(" \t") == std::string_view::npos) {
-        const std::optional<std::size_t> index = DialogKeyIndex(before);
-        const std::string key = index ? kDialogKeys[*index] : NearestDialogKey(before);
+        const std::optional<std::size_t> index = FindDialogKey(before);
+        const std::string key =
+            index ? std::string(kDialogKeys[*index].name) : NearestDialogKey(before);
         if (!key.empty()) {
             looks = "it looks like " + key + " written with ':' instead of '='";
         }
-    } else if (const std::optional<std::size_t> index = DialogKeyIndex(firstWord);
+    } else if (const std::optional<std::size_t> index = FindDialogKey(firstWord);
                index && blank != std::string_view::npos) {
-        looks = "it looks like " + std::string(kDialogKeys[*index]) + " without its '='";
+        looks = "it looks like " + std::string(kDialogKeys[*index].name) + " without its '='";
     }
-    if (looks.empty() && continuedKey_ != nullptr) {
+    if (looks.empty() && !continuedKey_.empty()) {
         looks = "it looks like a continuation of " + std::string(continuedKey_) + " on line " +
                 std::to_string(continuedLine_) + ": a value never continues on the next line";
     }

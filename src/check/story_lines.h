@@ -7,19 +7,14 @@
 #include <unordered_map>
 
 #include "check/finding.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
-
-inline constexpr std::size_t kDialogKeyCount = 13;
 
 // Where one dialog's first section and its keys stand; 0 where there is none.
 struct DialogLines {
     std::size_t header = 0;
     std::array<std::size_t, kDialogKeyCount> keys{};
 };
-
-// The dialog number a section name is read as ("dialog12" in any letter case),
-// or nothing.
-std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);
 
 // The nearest of the dialog keys to a misspelt one, or empty when none is near.
 std::string NearestDialogKey(std::string_view key);
@@ -59,6 +54,6 @@ class StoryLines : public IniLineObserver {
     std::string currentName_;
     // The shown text's key that the lines after it may be meant to continue,
     // and its line; none when the last line read was anything else.
-    const char* continuedKey_ = nullptr;
+    std::string_view continuedKey_;
     std::size_t continuedLine_ = 0;
 };
