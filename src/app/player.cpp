@@ -30,9 +30,9 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
-    PlayerArguments arguments;
+    PlayerStart start;
     if (const std::optional<int> status =
-            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &arguments)) {
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &start)) {
         return *status;
     }
     // Everything below lives longer than whatever points at it: the window
@@ -71,15 +71,19 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
 
     TmainForm mainForm(musicDevice, launcher, errors);
     const AbortTarget aborts(abortTarget, mainForm);
-    if (arguments.textSize) {
-        mainForm.TextSizes().Apply(TextSize(*arguments.textSize));
+    if (start.textSize) {
+        mainForm.TextSizes().Apply(TextSize(*start.textSize));
     }
     try {
-        mainForm.FormCreate();
+        if (start.dialogs) {
+            mainForm.FormCreate(std::move(*start.dialogs), start.dialog);
+        } else {
+            mainForm.FormCreate();
+        }
     } catch (...) {
         errors.ReportCurrentException();
     }
-    if (arguments.speak) {
+    if (start.speak) {
         readAloud = std::make_unique<ReadAloud>(mainForm);
     }
     mainForm.CentreOnScreens();

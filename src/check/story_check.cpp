@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "check/answer_number.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
@@ -45,9 +46,9 @@ std::optional<bool> FlagWordMeaning(const std::string& text) {
 
 class DialogChecker {
   public:
-    DialogChecker(const IniDocument& story, const DialogTable& dialogs, MediaCheck& media,
-                  Findings& findings)
-        : story_(story), dialogs_(dialogs), media_(media), findings_(findings) {}
+    DialogChecker(const IniDocument& story, const DialogTable& dialogs, const StoryLines& lines,
+                  MediaCheck& media, Findings& findings)
+        : story_(story), dialogs_(dialogs), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
         const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
@@ -56,8 +57,12 @@ class DialogChecker {
         const std::array<std::int32_t, 4> directions = {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};
+        const bool ending = std::none_of(directions.begin(), directions.end(), [&](std::int32_t d) {
+            return d > 0 && static_cast<std::size_t>(d) < dialogs_.size();
+        });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a]);
+            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
@@ -81,7 +86,7 @@ class DialogChecker {
     }
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
-                     const std::string& answer, std::int32_t direction) {
+                     const std::string& answer, std::int32_t direction, bool ending) {
         const std::string answerKey(kDialogKeys[kAnswerKeys[a]].name);
         const std::string directionKey(kDialogKeys[kDirectionKeys[a]].name);
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
@@ -99,7 +104,7 @@ class DialogChecker {
         if (direction != 0 && !inside) {
             Add(directionLine, Severity::Error, "direction-outside",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", which is not in the story");
+                    ", which is not in the story" + WhyNotInTheStory(direction));
         } else if (inside && answer.empty()) {
             Add(directionLine, Severity::Warning, "direction-without-answer",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
@@ -108,7 +113,41 @@ class DialogChecker {
             Add(answerLine, Severity::Note, "answer-leads-nowhere",
                 std::string(answerKey) + " leads nowhere: " +
                     (directionLine == 0 ? "there is no " + std::string(directionKey)
-                                        : std::string(directionKey) + " is 0"));
+                                        : std::string(directionKey) + " is 0") +
+                    (ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                              "restart"
+                            : "; choosing it does nothing"));
+        }
+    }
+
+    // What the author wrote for a dialog that is not in the story, where the
+    // reader does not read it.
+    std::string WhyNotInTheStory(std::int32_t number) const {
+        const std::string dialog = "dialog " + std::to_string(number);
+        const DialogLines* written = lines_.Dialog(number);
+        if (written != nullptr && written->header != 0) {
+            const std::string at = " at line " + std::to_string(written->header);
+            if (static_cast<std::size_t>(number) == dialogs_.size()) {
+                return "; [dialog" + std::to_string(number) + "]" + at + " holds no keys";
+            }
+            return "; " + dialog + " is written" + at + " but never read: dialog " +
+                   std::to_string(dialogs_.size()) + " is missing";
+        }
+        const auto misnamed = lines_.MisnamedDialogs().find(number);
+        if (misnamed != lines_.MisnamedDialogs().end()) {
+            return "; the header at line " + std::to_string(misnamed->second) + " is meant as " +
+                   dialog + " but is not read as one";
+        }
+        return {};
+    }
+
+    void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer) {
+        const int place = static_cast<int>(a) + 1;
+        if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
+            Add(line, Severity::Note, "answer-number",
+                std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
+                    Printable(*number) + ", but the reader types " + std::to_string(place) +
+                    " to choose it");
         }
     }
 
@@ -135,6 +174,7 @@ class DialogChecker {
 
     const IniDocument& story_;
     const DialogTable& dialogs_;
+    const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
 };
@@ -221,10 +261,11 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     CheckSectionsAfterTheEnd(lines, count, findings);
 
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(story, check.dialogs, media, findings);
+    DialogChecker dialogChecker(story, check.dialogs, lines, media, findings);
     for (const TdialogClass& dialog : check.dialogs) {
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
+    media.FindUnusedMedia(findings);
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();
