@@ -32,6 +32,44 @@ QAccessibleInterface* AccessibleRoles(const QString& className, QObject* object)
     return nullptr;
 }
 
+constexpr const char* kStoryPaneName = "quillmereStory";
+
+// What the story pane says while it has not the focus: its text changing, its
+// caret and its scroll bar moving. A screen reader does not speak these (the
+// replies are spoken as notifications), but it still has to look at each of
+// them, a dozen for every dialog, before it comes to the notification; they
+// are not sent.
+bool IsUnfocusedStoryPaneChange(const QAccessibleEvent& event) {
+    switch (event.type()) {
+        case QAccessible::TextInserted:
+        case QAccessible::TextRemoved:
+        case QAccessible::TextUpdated:
+        case QAccessible::TextCaretMoved:
+        case QAccessible::ValueChanged:
+            break;
+        default:
+            return false;
+    }
+    for (QObject* object = event.object(); object != nullptr; object = object->parent()) {
+        if (object->objectName() == QLatin1String(kStoryPaneName)) {
+            return !static_cast<QWidget*>(object)->hasFocus();
+        }
+    }
+    return false;
+}
+
+QAccessible::UpdateHandler handlerBefore = nullptr;
+
+void SendAccessibilityUpdate(QAccessibleEvent* event) {
+    if (IsUnfocusedStoryPaneChange(*event)) {
+        return;
+    }
+    // Without a handler of its own, Qt hands the event to the screen reader.
+    QAccessible::installUpdateHandler(handlerBefore);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(SendAccessibilityUpdate);
+}
+
 }  // namespace
 
 ScreenReader::ScreenReader(QLineEdit& input, QPlainTextEdit& textPane, QWidget& picturePane,
@@ -41,12 +79,14 @@ ScreenReader::ScreenReader(QLineEdit& input, QPlainTextEdit& textPane, QWidget& 
     // window.
     static const bool rolesInstalled = [] {
         QAccessible::installFactory(AccessibleRoles);
+        handlerBefore = QAccessible::installUpdateHandler(SendAccessibilityUpdate);
         return true;
     }();
     (void)rolesInstalled;
 
     input.setAccessibleName(QStringLiteral("Command"));
     textPane.setAccessibleName(QStringLiteral("Story"));
+    textPane.setObjectName(QLatin1String(kStoryPaneName));
     picturePane.setAccessibleName(QStringLiteral("Picture"));
     splitter.setAccessibleName(QStringLiteral("Picture and story"));
     if (QSplitterHandle* handle = splitter.handle(1)) {

@@ -34,8 +34,9 @@ StartSpeechDispatcher() {
     speech-dispatcher -s -t 0 -C "$sessionDir/speechd" -S "$socket" -P "$sessionDir/speechd.pid" \
         -L "$sessionDir" >"$sessionDir/speechd.out" 2>&1 &
     speechdPid=$!
+    # A loaded machine takes seconds.
     local tries
-    for ((tries = 0; tries < 50; tries++)); do
+    for ((tries = 0; tries < 300; tries++)); do
         [[ -S "$socket" ]] && return 0
         kill -0 "$speechdPid" 2>/dev/null || break
         sleep 0.1
