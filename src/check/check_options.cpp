@@ -62,6 +62,8 @@ CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments
             line.version = true;
         } else if (argument == "--werror") {
             line.werror = true;
+        } else if (argument == "--lsp") {
+            line.lsp = true;
         } else if (argument == "--decode") {
             line.decode = true;
         } else if (argument == "--coverage") {
@@ -114,6 +116,8 @@ std::string CheckUsage() {
            "  --expect FILE        compare the transcript with FILE\n"
            "  --save FILE          start the playthroughs from a copy of this save file\n"
            "  --coverage[=FILE]    print which dialogs and answers the scripts visited\n"
+           "  --lsp                run as a language server for editors, on standard\n"
+           "                       input and output\n"
            "  --help, --version\n"
            "\n"
            "Exit status: 0 no errors, 1 errors (or a differing transcript),\n"

@@ -14,6 +14,8 @@ struct CheckCommandLine {
     bool decode = false;
     bool help = false;
     bool version = false;
+    // Speak the language server protocol on standard input and output.
+    bool lsp = false;
     std::optional<std::string> mapFile;
     // The story folder or its game.ini; empty: the working directory.
     std::string story;

@@ -71,19 +71,24 @@ std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
     return static_cast<std::int32_t>(number);
 }
 
-std::string NearestDialogKey(std::string_view key) {
+std::string NearestName(std::string_view name, const std::vector<std::string>& names) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const char* known : kDialogKeys) {
-        const std::size_t distance = FoldedDistance(key, known);
+    for (const std::string& known : names) {
+        const std::size_t distance = FoldedDistance(name, known);
         if (distance < best) {
             best = distance;
             nearest = known;
         }
     }
-    // A suggestion helps only when most of the key is right.
+    // A suggestion helps only when most of the name is right.
     const std::size_t allowed = std::max<std::size_t>(2, nearest.size() / 3);
     return best <= allowed ? nearest : std::string();
+}
+
+std::string NearestDialogKey(std::string_view key) {
+    static const std::vector<std::string> keys(std::begin(kDialogKeys), std::end(kDialogKeys));
+    return NearestName(key, keys);
 }
 
 const DialogLines* StoryLines::Dialog(std::int32_t number) const {

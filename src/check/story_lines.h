@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "check/finding.h"
 #include "story/ini_document.h"
@@ -23,6 +24,9 @@ std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);
 
 // The nearest of the dialog keys to a misspelt one, or empty when none is near.
 std::string NearestDialogKey(std::string_view key);
+
+// The nearest of the names to a misspelt one by the same measure, or empty.
+std::string NearestName(std::string_view name, const std::vector<std::string>& names);
 
 // Watches the reader classify the story file's lines: keeps the lines of each
 // dialog's section and keys, and finds the mistakes a single line shows
