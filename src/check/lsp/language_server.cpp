@@ -383,19 +383,22 @@ void LanguageServer::Publish(Document& document) {
 }
 
 QJsonValue LanguageServer::DefinitionOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
     const std::optional<StoryView> story = StoryOf(params);
-    return story ? Definition(*story, PositionParam(params)) : QJsonValue::Null;
+    return story ? Definition(*story, position) : QJsonValue::Null;
 }
 
 QJsonValue LanguageServer::HoverOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
     const std::optional<StoryView> story = StoryOf(params);
-    return story ? Hover(*story, PositionParam(params)) : QJsonValue::Null;
+    return story ? Hover(*story, position) : QJsonValue::Null;
 }
 
 QJsonValue LanguageServer::ReferencesOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
     const std::optional<StoryView> story = StoryOf(params);
     const bool declaration = params["context"].toObject()["includeDeclaration"].toBool();
-    return story ? References(*story, PositionParam(params), declaration) : QJsonValue::Null;
+    return story ? References(*story, position, declaration) : QJsonValue::Null;
 }
 
 QJsonValue LanguageServer::SymbolsOf(const QJsonObject& params) {
@@ -409,15 +412,16 @@ QJsonValue LanguageServer::FoldingOf(const QJsonObject& params) {
 }
 
 QJsonValue LanguageServer::CompletionOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
     const std::optional<StoryView> story = StoryOf(params);
-    return story ? QJsonValue(Completions(*story, PositionParam(params))) : QJsonValue::Null;
+    return story ? QJsonValue(Completions(*story, position)) : QJsonValue::Null;
 }
 
 QJsonValue LanguageServer::CodeActionsOf(const QJsonObject& params) {
-    const std::optional<StoryView> story = StoryOf(params);
     if (!params["range"].isObject()) {
         throw MessageFault(kInvalidParams, "range is missing");
     }
+    const std::optional<StoryView> story = StoryOf(params);
     return story ? QJsonValue(CodeActions(*story, params["range"].toObject())) : QJsonValue::Null;
 }
 
