@@ -459,6 +459,10 @@ TextEncoding IniDocument::Encoding() const {
     return index_->encoding;
 }
 
+std::string_view IniDocument::Text() const {
+    return *index_->text;
+}
+
 bool IniDocument::HasSection(std::string_view section) const {
     const std::size_t found = index_->FindSection(section);
     if (found == kNone) {

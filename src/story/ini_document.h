@@ -71,9 +71,9 @@ class IniDocument {
     // reader classifies it.
     static IniDocument Open(std::string path, IniLineObserver* observer = nullptr);
 
-    // The same document from bytes already in memory, as if read from a file
-    // at path (an editor's unsaved text): the byte-order mark is detected as
-    // Open detects it, and text of 2 GiB or more raises "File too large".
+    // The document a file at path holding these bytes gives, read from memory
+    // by the same rules (and with the same size limit) as Open; path is kept
+    // for the stores and messages only.
     static IniDocument FromBytes(std::string path, std::string bytes,
                                  IniLineObserver* observer = nullptr);
 
@@ -98,6 +98,10 @@ class IniDocument {
     void Close();
 
     TextEncoding Encoding() const;
+
+    // The decoded text the document was read from, into which the views an
+    // observer saw point; empty after Close.
+    std::string_view Text() const;
 
   private:
     struct Index;

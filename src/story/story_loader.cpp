@@ -7,11 +7,14 @@
 
 namespace {
 
-std::string DialogSection(std::size_t number) {
+std::string DialogSection(std::int64_t number) {
     return "dialog" + std::to_string(number);
 }
 
-TdialogClass ReadDialog(const IniDocument& story, const std::string& section, std::int32_t id) {
+}  // namespace
+
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
+    const std::string section = DialogSection(id);
     TdialogClass dialog;
     dialog.id = id;
     dialog.message = story.ReadText(section, "message", {});
@@ -30,8 +33,6 @@ TdialogClass ReadDialog(const IniDocument& story, const std::string& section, st
     return dialog;
 }
 
-}  // namespace
-
 DialogTable ReadStory(const IniDocument& story) {
     // The story is the run of dialog sections from dialog0 up to the first
     // number that has none; dialogs after a gap are never read.
@@ -42,7 +43,7 @@ DialogTable ReadStory(const IniDocument& story) {
     DialogTable dialogs;
     dialogs.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {
-        dialogs.push_back(ReadDialog(story, DialogSection(j), static_cast<std::int32_t>(j)));
+        dialogs.push_back(ReadDialog(story, static_cast<std::int32_t>(j)));
     }
     return dialogs;
 }

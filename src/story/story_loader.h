@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
+
+// Dialog number's record as the player reads it from the first section of its
+// name, whether or not the table above reaches it.
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
 
 // The dialog keys in the order they are read.
 inline constexpr const char* kDialogKeys[] = {
