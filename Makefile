@@ -9,7 +9,8 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
 	librsvg2-bin lintian desktop-file-utils \
-	libgraphviz-dev graphviz chromium
+	libgraphviz-dev graphviz chromium \
+	neovim emacs-nox elpa-eglot
 
 .PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
 

@@ -171,9 +171,9 @@ const std::string kStory =
     "firstAnswer = 1. Back\n"  // 10
     "firstDirection = 2\n"
     "[dialog2]\n"  // 12
-    "message = The end\n"
-    "[dialog1]\n"  // 14
-    "message = never read\n";
+    "message = The end\n";
+// A second [dialog1] at line 14, never read.
+const std::string kStoryWithDuplicate = kStory + "[dialog1]\nmessage = never read\n";
 
 TEST_F(OpenStory, DefinitionLeadsToTheFirstHeaderOfTheDialogAndToMediaFiles) {
     folder.Write("pictures/pier.png", PictureBytes("png"));
@@ -189,7 +189,7 @@ TEST_F(OpenStory, DefinitionLeadsToTheFirstHeaderOfTheDialogAndToMediaFiles) {
 
 TEST_F(OpenStory, HoverShowsTheTargetTheIncomingAnswersAndTheMedia) {
     folder.Write("pictures/pier.png", PictureBytes("png"));
-    Open(kStory);
+    Open(kStoryWithDuplicate);
     EXPECT_EQ(Ask("textDocument/hover", 3, 17)["contents"]["value"].toString().toStdString(),
               "dialog 1\n\nThe lighthouse\n1. Back  → dialog 2");
     EXPECT_EQ(Ask("textDocument/hover", 12, 3)["contents"]["value"].toString().toStdString(),
@@ -220,7 +220,7 @@ TEST_F(OpenStory, ReferencesListTheDirectionsThatLeadToTheDialog) {
 }
 
 TEST_F(OpenStory, SymbolsAndFoldingFollowTheSections) {
-    Open(kStory);
+    Open(kStoryWithDuplicate);
     const QJsonArray symbols = rig->Result("textDocument/documentSymbol", Document()).toArray();
     ASSERT_EQ(symbols.size(), 3);
     EXPECT_EQ(symbols[0]["name"].toString().toStdString(),
@@ -328,6 +328,65 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "Use music/theme.ogg"}),
     [](const testing::TestParamInfo<QuickFixCase>& info) { return RowName(info.param.name); });
+
+TEST_F(OpenStory, RenameSwapsTwoDialogsAndEveryDirectionToThem) {
+    Open(kStory);
+    const QJsonObject prepared = Ask("textDocument/prepareRename", 8, 3).toObject();
+    EXPECT_EQ(prepared["placeholder"], "1");
+    EXPECT_EQ(Compact(prepared["range"]),
+              Compact(QJsonObject{{"start", PositionJson(8, 7)}, {"end", PositionJson(8, 8)}}));
+    const QJsonValue edit = Ask("textDocument/rename", 3, 17, {{"newName", "2"}});
+    const std::string renamed =
+        AppliedEdits(story, edit["changes"][QString::fromStdString(uri)].toArray());
+    EXPECT_EQ(renamed,
+              "[dialog0]\n"
+              "message = Ночь. The ferry has left you on the pier.\n"
+              "firstAnswer = 1. Walk up\n"
+              "firstDirection = 2\n"
+              "secondAnswer = 2. Wait 😀\n"
+              "secondDirection = 1\n"
+              "image = pier.png\n"
+              "\n"
+              "[dialog2]\n"
+              "message = The lighthouse\n"
+              "firstAnswer = 1. Back\n"
+              "firstDirection = 1\n"
+              "[dialog1]\n"
+              "message = The end\n");
+}
+
+struct RefusedRename {
+    const char* name;
+    std::size_t line;
+    std::size_t character;
+    const char* newName;
+    const char* message;
+};
+
+class RefusedRenameTest : public OpenStory, public testing::WithParamInterface<RefusedRename> {};
+
+TEST_P(RefusedRenameTest, SaysWhy) {
+    Open(
+        "[dialog0]\nfirstAnswer = a\nfirstDirection = 1\n[dialog1]\nfirstAnswer = b\n"
+        "firstDirection = 2\n[dialog2]\nmessage = c\n[dialog2]\nmessage = d\n");
+    QJsonObject params = ServerRig::At(uri, GetParam().line, GetParam().character);
+    params["newName"] = GetParam().newName;
+    const QJsonObject answer = rig->Request("textDocument/rename", params);
+    EXPECT_EQ(answer["error"]["code"].toInt(), -32803) << Compact(answer);
+    EXPECT_NE(answer["error"]["message"].toString().toStdString().find(GetParam().message),
+              std::string::npos)
+        << Compact(answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, RefusedRenameTest,
+    testing::Values(RefusedRename{"the start", 0, 3, "2", "dialog 0 is the start"},
+                    RefusedRename{"to the start", 3, 3, "0", "dialog 0 is the start"},
+                    RefusedRename{"outside the table", 2, 17, "3", "dialog 3 is outside"},
+                    RefusedRename{"a name that is no number", 2, 17, "two", "is its number"},
+                    RefusedRename{"a duplicate section", 3, 3, "2", "[dialog2]"},
+                    RefusedRename{"nothing to rename here", 1, 3, "2", "on its header's number"}),
+    [](const testing::TestParamInfo<RefusedRename>& info) { return RowName(info.param.name); });
 
 TEST_F(OpenStory, IncrementalChangesWithOddPositionsKeepTheTextInStep) {
     Open("[dialog0]\nmessage = Жук\nfirstAnswer = go\nfirstDirection = 5\n");

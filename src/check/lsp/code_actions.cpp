@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include "check/edit/file_order.h"
 #include "check/lsp/completion.h"
 #include "check/lsp/diagnostics.h"
 #include "check/lsp/navigation.h"
+#include "check/lsp/rename.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
 
@@ -74,6 +76,12 @@ void AddFixes(const StoryView& story, const Finding& finding, QJsonArray& action
             actions.append(QuickFix(story, finding,
                                     "Add [dialog" + std::to_string(at.dialog) + "] at the end",
                                     {StubAtTheEnd(story, at.dialog)}));
+        }
+    } else if (finding.id == "unread-after-gap") {
+        const DialogRenumbering renumbering = RenumberInFileOrder(story.text.Text());
+        if (!renumbering.Refused() && renumbering.Changed()) {
+            actions.append(QuickFix(story, finding, "Renumber the story in file order",
+                                    RenumberingEdits(story, renumbering)));
         }
     } else if (finding.id == "flag-value") {
         // The finding stands only where the word means the other value.

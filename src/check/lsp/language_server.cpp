@@ -13,6 +13,7 @@
 #include "check/lsp/diagnostics.h"
 #include "check/lsp/navigation.h"
 #include "check/lsp/outline_features.h"
+#include "check/lsp/rename.h"
 #include "story/story_loader.h"
 
 namespace {
@@ -425,10 +426,24 @@ QJsonValue LanguageServer::CodeActionsOf(const QJsonObject& params) {
     return story ? QJsonValue(CodeActions(*story, params["range"].toObject())) : QJsonValue::Null;
 }
 
-QJsonValue LanguageServer::PrepareRenameOf(const QJsonObject&) {
-    throw MessageFault(kRequestFailed, "rename is not available yet");
+QJsonValue LanguageServer::PrepareRenameOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
+    const std::optional<StoryView> story = StoryOf(params);
+    return story ? PrepareRename(*story, position) : QJsonValue::Null;
 }
 
-QJsonValue LanguageServer::RenameOf(const QJsonObject&) {
-    throw MessageFault(kRequestFailed, "rename is not available yet");
+QJsonValue LanguageServer::RenameOf(const QJsonObject& params) {
+    const QJsonObject position = PositionParam(params);
+    if (!params["newName"].isString()) {
+        throw MessageFault(kInvalidParams, "newName is missing");
+    }
+    const std::optional<StoryView> story = StoryOf(params);
+    if (!story) {
+        throw MessageFault(kRequestFailed, "only an open game.ini can be renamed in");
+    }
+    try {
+        return Rename(*story, position, params["newName"].toString());
+    } catch (const RenameRefused& refused) {
+        throw MessageFault(kRequestFailed, refused.what());
+    }
 }
