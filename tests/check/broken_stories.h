@@ -17,7 +17,12 @@ struct BrokenStory {
     std::string expected;
 };
 
-const std::vector<BrokenStory>& BrokenStories();
+// Each with one fault of its own.
+const std::vector<BrokenStory>& OneFaultEach();
+// What the author meant and the reader does otherwise.
+const std::vector<BrokenStory>& WhatTheAuthorMeant();
+// The two tables together.
+std::vector<BrokenStory> BrokenStories();
 
 // The story file and its media, written into the folder.
 void WriteBrokenStory(const BrokenStory& story, const TempFolder& folder);

@@ -29,7 +29,16 @@ TEST_P(BrokenStoryTest, FindsTheFaultOnItsLine) {
     EXPECT_EQ(CheckedLines(folder), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneFaultEach, BrokenStoryTest, testing::ValuesIn(BrokenStories()),
+INSTANTIATE_TEST_SUITE_P(OneFaultEach, BrokenStoryTest, testing::ValuesIn(OneFaultEach()),
+                         [](const testing::TestParamInfo<BrokenStory>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Lines the reader ignores, headers it does not take for dialogs, values it
+// shows otherwise than written, numbers the reader does not type, files no
+// dialog names, and the messages that say how to write what was meant.
+INSTANTIATE_TEST_SUITE_P(WhatTheAuthorMeant, BrokenStoryTest,
+                         testing::ValuesIn(WhatTheAuthorMeant()),
                          [](const testing::TestParamInfo<BrokenStory>& info) {
                              return std::string(info.param.name);
                          });
@@ -51,9 +60,11 @@ TEST(StoryCheckTest, EachPictureFileIsReadOnceButReportedAtEachUse) {
                  "[dialog1]\nimage=p.jpg\n");
     folder.Write("pictures/p.jpg", PictureBytes("png"));
     EXPECT_EQ(CheckedLines(folder),
-              "game.ini:2: error: pictures/p.jpg cannot be shown: Wrong image format "
+              "game.ini:2: error: pictures/p.jpg cannot be shown: Wrong image format; the file "
+              "holds a PNG picture; the player decides by the extension .jpg "
               "[picture-unreadable]\n"
-              "game.ini:6: error: pictures/p.jpg cannot be shown: Wrong image format "
+              "game.ini:6: error: pictures/p.jpg cannot be shown: Wrong image format; the file "
+              "holds a PNG picture; the player decides by the extension .jpg "
               "[picture-unreadable]\n");
 }
 

@@ -36,9 +36,9 @@ reads events from standard input, which emacs_client.sh keeps open."
        (story (getenv "STORY_FILE"))
        (folder (file-name-directory story)))
   (add-hook 'project-find-functions (lambda (_dir) (cons 'transient folder)))
-  (setq eglot-server-programs `((conf-mode . (,server "--lsp"))))
+  ;; The set-up of the README, with the server under test; then M-x eglot.
+  (add-to-list 'eglot-server-programs `(conf-mode ,server "--lsp"))
   (find-file story)
-  (conf-mode)
   (apply #'eglot (eglot--guess-contact))
   (quillmere-check-that (eglot-current-server) "eglot connects")
   (quillmere-check-that

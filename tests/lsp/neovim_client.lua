@@ -19,15 +19,24 @@ local function finish()
   vim.cmd(failed and 'cquit 1' or 'qall!')
 end
 
+-- The set-up of the README, with the server under test.
+local client_id = nil
+vim.api.nvim_create_autocmd({ 'BufRead', 'BufNewFile' }, {
+  pattern = 'game.ini',
+  callback = function(args)
+    local client = vim.lsp.start_client({
+      name = 'quillmere',
+      cmd = { server, '--lsp' },
+      root_dir = vim.fn.fnamemodify(args.file, ':p:h'),
+    })
+    vim.lsp.buf_attach_client(args.buf, client)
+    client_id = client
+  end,
+})
+
 vim.cmd('edit ' .. vim.fn.fnameescape(story))
 local buffer = vim.api.nvim_get_current_buf()
-local client_id = vim.lsp.start_client({
-  name = 'quillmere',
-  cmd = { server, '--lsp' },
-  root_dir = vim.fn.fnamemodify(story, ':h'),
-})
 check(client_id ~= nil, 'the client starts')
-vim.lsp.buf_attach_client(buffer, client_id)
 
 local got = vim.wait(20000, function() return #vim.diagnostic.get(buffer) >= 2 end, 50)
 check(got, 'diagnostics arrive')

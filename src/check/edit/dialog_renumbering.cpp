@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "check/story_lines.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -19,18 +20,15 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::int32_t kLargestNumber = std::numeric_limits<std::int32_t>::max() - 1;
 
 // Answer k's text and direction keys, in the order the player reads them.
-const char* AnswerKey(std::size_t k) {
-    return kDialogKeys[1 + 2 * k];
+std::string AnswerKey(std::size_t k) {
+    return std::string(kDialogKeys[kAnswerKeys[k]].name);
 }
-const char* DirectionKey(std::size_t k) {
-    return kDialogKeys[2 + 2 * k];
+std::string DirectionKey(std::size_t k) {
+    return std::string(kDialogKeys[kDirectionKeys[k]].name);
 }
 
 std::int32_t DirectionOf(const TdialogClass& dialog, std::size_t k) {
-    const std::array<std::int32_t, kAnswers> directions = {
-        dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
-        dialog.fourthDirection};
-    return directions[k];
+    return dialog.*kDialogKeys[kDirectionKeys[k]].integer;
 }
 
 std::string Quote(std::string_view text) {
@@ -219,7 +217,7 @@ void CheckDirections(const DialogPlaces& places, const IniDocument& story, Findi
     for (const DirectionPlace& direction : places.directions) {
         const std::string_view text = UnquotedIniValue(direction.value);
         const std::optional<std::int32_t> target = ConvertInteger(text);
-        const char* key = DirectionKey(direction.answer);
+        const std::string key = DirectionKey(direction.answer);
         if (!target) {
             if (!text.empty()) {
                 findings.push_back({direction.line, Severity::Warning, "direction-not-a-number",
@@ -233,8 +231,8 @@ void CheckDirections(const DialogPlaces& places, const IniDocument& story, Findi
             continue;
         }
         const std::int32_t dialog = places.dialogs[direction.dialog].number;
-        const char* answerKey = AnswerKey(direction.answer);
-        const std::string answer = story.ReadText("dialog" + std::to_string(dialog), answerKey, {});
+        const std::string answerKey = AnswerKey(direction.answer);
+        const std::string answer = story.ReadText(DialogSection(dialog), answerKey, {});
         findings.push_back({direction.line, Severity::Error, "dangling-direction",
                             std::string(answerKey) + " " + Quote(answer) + " of " +
                                 Section(dialog) + " leads to dialog " + std::to_string(*target) +
@@ -302,20 +300,12 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
 // after, or empty when nothing does.
 std::string RecordDifference(const TdialogClass& before, const TdialogClass& after,
                              const DialogPlaces& places, const std::vector<std::int32_t>& next) {
-    const std::pair<const char*, bool> same[] = {
-        {"message", before.message == after.message},
-        {"firstAnswer", before.firstAnswer == after.firstAnswer},
-        {"secondAnswer", before.secondAnswer == after.secondAnswer},
-        {"thirdAnswer", before.thirdAnswer == after.thirdAnswer},
-        {"fourthAnswer", before.fourthAnswer == after.fourthAnswer},
-        {"image", before.image == after.image},
-        {"music", before.music == after.music},
-        {"video", before.video == after.video},
-        {"prevMusicStop", before.prevMusicStop == after.prevMusicStop},
-    };
-    for (const auto& [key, equal] : same) {
+    for (const DialogKey& key : kDialogKeys) {
+        const bool equal = key.kind == DialogKeyKind::Text    ? before.*key.text == after.*key.text
+                           : key.kind == DialogKeyKind::Flag ? before.*key.flag == after.*key.flag
+                                                             : true;
         if (!equal) {
-            return key;
+            return std::string(key.name);
         }
     }
     for (std::size_t k = 0; k < kAnswers; ++k) {
@@ -352,8 +342,8 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
     }
     for (std::size_t i = 0; i < next.size(); ++i) {
         const std::int32_t number = places.dialogs[i].number;
-        const std::string section = "dialog" + std::to_string(number);
-        const std::string renamed = "dialog" + std::to_string(next[i]);
+        const std::string section = DialogSection(number);
+        const std::string renamed = DialogSection(next[i]);
         std::string differs = RecordDifference(ReadDialog(story, number),
                                                ReadDialog(rewritten, next[i]), places, next);
         if (differs.empty() && story.HasSection(section) != rewritten.HasSection(renamed)) {

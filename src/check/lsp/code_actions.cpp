@@ -7,6 +7,7 @@
 #include "check/lsp/diagnostics.h"
 #include "check/lsp/navigation.h"
 #include "check/lsp/rename.h"
+#include "check/media_suggestion.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
 
@@ -94,11 +95,12 @@ void AddFixes(const StoryView& story, const Finding& finding, QJsonArray& action
             return;
         }
         const std::string name(UnquotedIniValue(PartOf(story, *line, line->value)));
-        const std::string nearest =
-            NearestName(name, FilesBelow(MediaPath(story.folder, folder), kMediaNameLimit));
-        if (!nearest.empty()) {
-            actions.append(QuickFix(story, finding, "Use " + std::string(folder) + "/" + nearest,
-                                    {TextEdit(valueRange, nearest)}));
+        const std::optional<MediaSuggestion> nearest =
+            SuggestMediaFile(name, FilesBelow(MediaPath(story.folder, folder), kMediaNameLimit));
+        if (nearest) {
+            actions.append(QuickFix(story, finding,
+                                    "Use " + std::string(folder) + "/" + nearest->name,
+                                    {TextEdit(valueRange, nearest->name)}));
         }
     }
 }

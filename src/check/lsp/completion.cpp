@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "presentation/media_names.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
-#include "story/story_loader.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void AddKeys(const StoryView& story, std::size_t number, std::string_view line, 
         if (written != kNoLine && written != number) {
             continue;
         }
-        const std::string key = kDialogKeys[k];
+        const std::string key(kDialogKeys[k].name);
         items.append(Item(story, number, replaced, key,
                           equals == std::string_view::npos ? key + " = " : key, kKindProperty));
     }
@@ -107,7 +107,7 @@ QJsonArray Completions(const StoryView& story, const QJsonObject& position) {
     const OutlineSection* section = story.Outline().SectionAround(number);
     const LineSpan keySpan = TrimmedSpan(line, 0, equals);
     const std::optional<std::size_t> key =
-        DialogKeyIndex(line.substr(keySpan.column, keySpan.length));
+        FindDialogKey(line.substr(keySpan.column, keySpan.length));
     if (section == nullptr || !section->dialog || !key) {
         return items;
     }

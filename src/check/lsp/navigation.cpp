@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::size_t kHoverMessageBytes = 300;
-constexpr std::array<std::size_t, 4> kDirectionKeys = {2, 4, 6, 8};
 constexpr const char* kAnswerWords[] = {"first", "second", "third", "fourth"};
 
 QJsonValue HeaderLocation(const StoryView& story, std::int32_t dialog) {

@@ -16,7 +16,7 @@ std::string SectionMessage(const StoryView& story, const OutlineSection& section
     if (section.read && dialog >= 0 && static_cast<std::size_t>(dialog) < story.Dialogs().size()) {
         return story.Dialogs()[static_cast<std::size_t>(dialog)].message;
     }
-    const std::size_t line = section.keys[0];
+    const std::size_t line = section.keys[DialogKeyIndex("message")];
     if (line == kNoLine) {
         return {};
     }

@@ -12,22 +12,18 @@ LineSpan SpanOf(std::string_view part, const IniLine& line) {
 
 }  // namespace
 
-std::optional<std::size_t> DialogKeyIndex(std::string_view key) {
-    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
-        if (IniNamesMatch(key, kDialogKeys[k])) {
-            return k;
-        }
-    }
-    return std::nullopt;
-}
-
 bool IsDirectionKey(std::size_t key) {
-    return key == 2 || key == 4 || key == 6 || key == 8;
+    return std::find(kDirectionKeys.begin(), kDirectionKeys.end(), key) != kDirectionKeys.end();
 }
 
 const char* MediaFolderOfKey(std::size_t key) {
-    constexpr const char* kFolders[] = {"pictures", "music", "video"};
-    return key >= 9 && key <= 11 ? kFolders[key - 9] : nullptr;
+    if (key == DialogKeyIndex("image")) {
+        return "pictures";
+    }
+    if (key == DialogKeyIndex("music")) {
+        return "music";
+    }
+    return key == DialogKeyIndex("video") ? "video" : nullptr;
 }
 
 void StoryOutline::OnLine(const IniLine& line) {
@@ -55,7 +51,7 @@ void StoryOutline::OnLine(const IniLine& line) {
         OutlineSection& section = sections_.back();
         section.lastLine = line.number;
         if (line.kind == IniLineKind::Key) {
-            seen.dialogKey = DialogKeyIndex(line.key);
+            seen.dialogKey = FindDialogKey(line.key);
             if (seen.dialogKey && section.keys[*seen.dialogKey] == kNoLine) {
                 section.keys[*seen.dialogKey] = line.number;
             }

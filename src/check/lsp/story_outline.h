@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "check/story_lines.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 
-// Which of the dialog keys a key is, in any letter case.
-std::optional<std::size_t> DialogKeyIndex(std::string_view key);
 bool IsDirectionKey(std::size_t key);
 // The media folder of the image, music and video keys; nullptr for the others.
 const char* MediaFolderOfKey(std::size_t key);
