@@ -58,7 +58,8 @@ screenshot: setup build
 # Speed, measured against peers in one run: story loading against inih and a
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
-# against the dot program (package graphviz, for the bench only). Prints
+# against the dot program (package graphviz, for the bench only), the
+# language server's edits and requests against quillmere-check runs. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup

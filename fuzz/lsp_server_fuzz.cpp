@@ -3,6 +3,7 @@
 // place of a story. The server must answer or ignore each of them and never
 // fail; every message it sends must be a JSON object.
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 

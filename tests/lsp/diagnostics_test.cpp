@@ -12,6 +12,7 @@
 
 #include "check/broken_stories.h"
 #include "lsp/server_rig.h"
+#include "story/text_encoding.h"
 #include "support/table_rows.h"
 
 namespace {
@@ -65,6 +66,21 @@ INSTANTIATE_TEST_SUITE_P(TheCheckersTable, BrokenStoryDiagnostics,
                          [](const testing::TestParamInfo<BrokenStory>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(Utf16StoryDiagnostics, EqualTheCheckerOnTheUtf16File) {
+    // The editor holds the UTF-8 text of a UTF-16 file; its lines are the
+    // file's lines.
+    const std::string text =
+        "[dialog0]\r\nmessage=\xC3\xA9t\xC3\xA9\r\n\r\nfirstDirection=x\r\nmesage=\xD0\x96\r\n";
+    TempFolder folder;
+    folder.Write("game.ini", EncodeText(text, TextEncoding::Utf16LittleEndian));
+    ServerRig rig;
+    const std::string uri = FileUri((folder.Path() / "game.ini").string());
+    rig.Open(uri, text);
+    const std::vector<std::string> checker = CheckerFindings(folder);
+    EXPECT_EQ(checker.size(), 2U);
+    EXPECT_EQ(ServerFindings(rig.Diagnostics(uri)), checker);
+}
 
 struct RangeCase {
     const char* name;

@@ -463,4 +463,54 @@ TEST(ServerLifeTest, RegistersForMediaFilesWhenTheClientCanWatch) {
               "workspace/didChangeWatchedFiles");
 }
 
+TEST(PlayFromHereTest, LensesOnReadHeadersStartThePlayerAtTheirDialog) {
+    TempFolder folder;
+    const std::string uri = FileUri(folder.Write("game.ini", kStoryWithDuplicate).string());
+    std::vector<std::vector<std::string>> started;
+    std::ostringstream log;
+    std::vector<QJsonObject> sent;
+    LanguageServer server([&](const QJsonObject& m) { sent.push_back(m); }, log, kIniSizeLimit,
+                          [&](const std::vector<std::string>& commandLine) {
+                              started.push_back(commandLine);
+                              return true;
+                          });
+    const auto request = [&](const QString& method, const QJsonObject& params) {
+        sent.clear();
+        server.Handle({{"jsonrpc", "2.0"}, {"id", 7}, {"method", method}, {"params", params}});
+        return sent.back();
+    };
+    request("initialize", {});
+    server.Handle(
+        {{"method", "textDocument/didOpen"},
+         {"params",
+          QJsonObject{{"textDocument",
+                       QJsonObject{{"uri", QString::fromStdString(uri)},
+                                   {"text", QString::fromStdString(kStoryWithDuplicate)}}}}}});
+    const QJsonArray lenses =
+        request("textDocument/codeLens",
+                {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)}}}})["result"]
+            .toArray();
+    std::vector<int> lines;
+    for (const QJsonValue& lens : lenses) {
+        lines.push_back(lens["range"]["start"]["line"].toInt());
+    }
+    // The second [dialog1] is never read and gets none.
+    EXPECT_EQ(lines, (std::vector<int>{0, 8, 12}));
+    const QJsonObject command = lenses[2]["command"].toObject();
+    EXPECT_EQ(command["title"], "Play from here");
+    const QJsonObject answer =
+        request("workspace/executeCommand",
+                {{"command", command["command"]}, {"arguments", command["arguments"]}});
+    EXPECT_TRUE(answer.contains("result")) << Compact(answer);
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(std::vector<std::string>(started[0].begin() + 1, started[0].end()),
+              (std::vector<std::string>{"--dialog", "2", folder.Path().string()}));
+    EXPECT_TRUE(started[0][0].ends_with("/quillmere"));
+    const QJsonObject outside = request(
+        "workspace/executeCommand", {{"command", command["command"]},
+                                     {"arguments", QJsonArray{QString::fromStdString(uri), 9}}});
+    EXPECT_EQ(ErrorCode(outside), -32803);
+    EXPECT_EQ(started.size(), 1U);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 -- Neovim's own client against quillmere-check --lsp, run headless by
 -- neovim_client.sh: opens a broken story, checks its diagnostics, asks for
--- definition, hover and references, renames dialog 1 to 2 and writes the file.
+-- definition, hover, references and code lenses, renames dialog 1 to 2 and
+-- writes the file.
 -- Prints "ok" when every check passed; each failure prints a line and exits 1.
 
 local server = os.getenv('QUILLMERE_CHECK')
@@ -84,6 +85,15 @@ local lines = {}
 for _, location in ipairs(references or {}) do table.insert(lines, location.range.start.line) end
 table.sort(lines)
 check(vim.deep_equal(lines, { 5, 10 }), 'references of [dialog2]: ' .. vim.inspect(lines))
+
+local lenses = vim.lsp.buf_request_sync(buffer, 'textDocument/codeLens',
+  { textDocument = { uri = vim.uri_from_bufnr(buffer) } }, 20000)
+local titles = {}
+for _, lens in ipairs((lenses and lenses[client_id] and lenses[client_id].result) or {}) do
+  table.insert(titles, lens.range.start.line .. ' ' .. lens.command.title)
+end
+check(vim.deep_equal(titles, { '0 Play from here', '7 Play from here', '11 Play from here' }),
+      'code lenses: ' .. vim.inspect(titles))
 
 local edit = request('textDocument/rename', 7, 7, { newName = '2' })
 check(edit ~= nil, 'rename gives an edit')

@@ -6,6 +6,7 @@
 #include "check/lsp/completion.h"
 #include "check/lsp/diagnostics.h"
 #include "check/lsp/navigation.h"
+#include "check/lsp/play_from_here.h"
 #include "check/lsp/rename.h"
 #include "check/media_suggestion.h"
 #include "check/story_lines.h"
@@ -126,6 +127,10 @@ QJsonArray CodeActions(const StoryView& story, const QJsonObject& range) {
         if (finding.line >= first && finding.line <= last) {
             AddFixes(story, finding, actions);
         }
+    }
+    // For editors without code lenses.
+    if (const std::optional<QJsonObject> play = PlayCommandAt(story, first)) {
+        actions.append(QJsonObject{{"title", "Play from here"}, {"command", *play}});
     }
     return actions;
 }

@@ -83,8 +83,9 @@ struct LanguageServer::Document {
     bool diagnosticsDue = false;
 };
 
-LanguageServer::LanguageServer(Send send, std::ostream& log, std::size_t storyLimit)
-    : send_(std::move(send)), log_(log), storyLimit_(storyLimit) {}
+LanguageServer::LanguageServer(Send send, std::ostream& log, std::size_t storyLimit,
+                               ProgramStarter start)
+    : send_(std::move(send)), log_(log), storyLimit_(storyLimit), start_(std::move(start)) {}
 
 LanguageServer::~LanguageServer() = default;
 
@@ -153,6 +154,8 @@ void LanguageServer::HandleRequest(const QJsonValue& id, const QString& method,
         {"textDocument/prepareRename", &LanguageServer::PrepareRenameOf},
         {"textDocument/rename", &LanguageServer::RenameOf},
         {"textDocument/codeAction", &LanguageServer::CodeActionsOf},
+        {"textDocument/codeLens", &LanguageServer::CodeLensesOf},
+        {"workspace/executeCommand", &LanguageServer::ExecuteCommand},
     };
     if (!initialized_ && method != "initialize") {
         SendError(id, kServerNotInitialized, "the server is not initialized yet");
@@ -236,6 +239,8 @@ QJsonValue LanguageServer::Initialize(const QJsonObject& params) {
         {"completionProvider", QJsonObject{{"triggerCharacters", QJsonArray{"="}}}},
         {"renameProvider", QJsonObject{{"prepareProvider", true}}},
         {"codeActionProvider", QJsonObject{{"codeActionKinds", QJsonArray{"quickfix"}}}},
+        {"codeLensProvider", QJsonObject{{"resolveProvider", false}}},
+        {"executeCommandProvider", QJsonObject{{"commands", QJsonArray{kPlayFromHere}}}},
     };
     return QJsonObject{{"capabilities", provided},
                        {"serverInfo", QJsonObject{{"name", "quillmere-check"}}}};
@@ -424,6 +429,33 @@ QJsonValue LanguageServer::CodeActionsOf(const QJsonObject& params) {
     }
     const std::optional<StoryView> story = StoryOf(params);
     return story ? QJsonValue(CodeActions(*story, params["range"].toObject())) : QJsonValue::Null;
+}
+
+QJsonValue LanguageServer::CodeLensesOf(const QJsonObject& params) {
+    const std::optional<StoryView> story = StoryOf(params);
+    return story ? QJsonValue(PlayLenses(*story)) : QJsonValue::Null;
+}
+
+QJsonValue LanguageServer::ExecuteCommand(const QJsonObject& params) {
+    if (params["command"].toString() != kPlayFromHere) {
+        throw MessageFault(kInvalidParams,
+                           "unknown command " + params["command"].toString().toStdString());
+    }
+    const QJsonArray arguments = params["arguments"].toArray();
+    const QJsonObject named{{"textDocument", QJsonObject{{"uri", arguments[0]}}}};
+    Document* document = arguments[0].isString() ? DocumentOf(named) : nullptr;
+    if (document == nullptr || !document->folder) {
+        throw MessageFault(kInvalidParams, "Play from here names an open game.ini");
+    }
+    const double dialog = arguments[1].toDouble(-1);
+    if (!(dialog >= 0 &&
+          dialog < static_cast<double>(AnalysisOf(*document).check.dialogs.size()))) {
+        throw MessageFault(kRequestFailed, "that dialog is not in the story");
+    }
+    if (!start_(PlayerCommandLine(*document->folder, static_cast<std::int32_t>(dialog)))) {
+        throw MessageFault(kRequestFailed, "the player could not be started");
+    }
+    return QJsonValue::Null;
 }
 
 QJsonValue LanguageServer::PrepareRenameOf(const QJsonObject& params) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "check/lsp/message_framing.h"
+#include "check/lsp/play_from_here.h"
 #include "check/lsp/story_view.h"
 #include "check/lsp/text_document.h"
 #include "story/ini_document.h"
@@ -23,8 +24,10 @@ class LanguageServer {
   public:
     using Send = std::function<void(const QJsonObject& message)>;
 
-    // storyLimit: text of this many bytes or more is not analysed.
-    LanguageServer(Send send, std::ostream& log, std::size_t storyLimit = kIniSizeLimit);
+    // storyLimit: text of this many bytes or more is not analysed; start
+    // starts the player for "Play from here".
+    LanguageServer(Send send, std::ostream& log, std::size_t storyLimit = kIniSizeLimit,
+                   ProgramStarter start = StartDetached);
     ~LanguageServer();
 
     // One item the message reader gives: a body or a framing fault.
@@ -60,6 +63,8 @@ class LanguageServer {
     QJsonValue PrepareRenameOf(const QJsonObject& params);
     QJsonValue RenameOf(const QJsonObject& params);
     QJsonValue CodeActionsOf(const QJsonObject& params);
+    QJsonValue CodeLensesOf(const QJsonObject& params);
+    QJsonValue ExecuteCommand(const QJsonObject& params);
 
     void Initialized();
     void DidOpen(const QJsonObject& params);
@@ -77,6 +82,7 @@ class LanguageServer {
     Send send_;
     std::ostream& log_;
     std::size_t storyLimit_;
+    ProgramStarter start_;
     PositionEncoding encoding_ = PositionEncoding::Utf16;
     bool initialized_ = false;
     bool shutDown_ = false;
