@@ -2,19 +2,37 @@
 
 #include <array>
 
+#include "story/dialog_number.h"
+
 namespace {
 
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
-constexpr OptionModes kLspMode = 4U;
+constexpr OptionModes kStatsMode = 4U;
+constexpr OptionModes kLspMode = 8U;
 
 using CheckOption = Option<CheckCommandLine>;
 
+int PositiveNumber(const std::string& option, const std::string& value) {
+    int number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || number > 100000) {
+            number = 0;
+            break;
+        }
+        number = number * 10 + (c - '0');
+    }
+    if (number <= 0 || number > 100000) {
+        throw UsageError(option + " takes a number from 1 to 100000, not " + value);
+    }
+    return number;
+}
+
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 11> kCheckOptions = {{
+const std::array<CheckOption, 14> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
-      kCheckMode},
+      kCheckMode | kStatsMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          if (*value == "text") {
              line.format = ReportFormat::Text;
@@ -37,6 +55,17 @@ const std::array<CheckOption, 11> kCheckOptions = {{
          }
          line.mapFile = *value;
      }},
+    {{"--stats", "", OptionValue::None, "",
+      "print the story in numbers instead of the findings:\n"
+      "dialogs, answers, endings, loops, words, the chains to\n"
+      "each ending with their reading times, and the media",
+      kStatsMode, kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.stats = true; }},
+    {{"--wpm", "", OptionValue::Required, "N", "reading speed for --stats, in words a minute (200)",
+      kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.wordsPerMinute = PositiveNumber("--wpm", *value);
+     }},
     {{"--play", "", OptionValue::Required, "SCRIPT",
       "type the script's lines into the player and print the\n"
       "transcript (repeatable; - reads standard input)",
@@ -52,6 +81,17 @@ const std::array<CheckOption, 11> kCheckOptions = {{
       "start the playthroughs from a copy of this save file", kPlayMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          line.play.saveFile = *value;
+     }},
+    {{"--dialog", "", OptionValue::Required, "N",
+      "start each script at dialog N, with the picture and\n"
+      "music of the shortest way there from dialog 0",
+      kPlayMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         const std::optional<std::int32_t> number = ParseDialogNumber(*value);
+         if (!number) {
+             throw UsageError("--dialog needs a dialog number from 0 up, not " + *value);
+         }
+         line.play.startDialog = *number;
      }},
     {{"--coverage", "", OptionValue::Optional, "FILE",
       "print which dialogs and answers the scripts visited", kPlayMode},

@@ -279,6 +279,7 @@ StoryCheck CheckDocument(IniDocument story, StoryLines& lines, const std::string
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
     media.FindUnusedMedia(findings);
+    check.media = media.Counts();
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();

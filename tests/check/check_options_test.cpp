@@ -30,6 +30,9 @@ TEST(CheckOptionsTest, FillsThePlaythroughOptions) {
     EXPECT_TRUE(line.play.coverage);
     EXPECT_EQ(line.play.coverageFile, "cover.txt");
     EXPECT_EQ(line.story, "game.ini");
+    EXPECT_EQ(line.play.startDialog, 0);
+    EXPECT_EQ(ParseCheckCommandLine({"--play", "a", "--dialog", "7"}).play.startDialog, 7);
+    EXPECT_EQ(ParseCheckCommandLine({"--dialog=3", "--play", "a"}).play.startDialog, 3);
     EXPECT_TRUE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverage);
     EXPECT_FALSE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverageFile);
 }
@@ -42,6 +45,9 @@ TEST(CheckOptionsTest, RefusesWhatItCannotDo) {
                                                {"--map"},
                                                {"one", "two"},
                                                {"--expect", "a.golden"},
+                                               {"--dialog", "2"},
+                                               {"--play", "a", "--dialog", "-2"},
+                                               {"--play", "a", "--dialog=x"},
                                                {"-style", "fusion"}}) {
         EXPECT_THROW(ParseCheckCommandLine(arguments), std::invalid_argument) << arguments[0];
     }
@@ -59,6 +65,23 @@ TEST(CheckOptionsTest, PlayRefusesTheOptionsThatCheckAStory) {
             EXPECT_EQ(std::string(error.what()),
                       arguments[0].substr(0, arguments[0].find('=')) + " does not go with --play");
         }
+    }
+}
+
+TEST(CheckOptionsTest, StatsTakeAFormatAndAReadingSpeed) {
+    const CheckCommandLine line = ParseCheckCommandLine({"--stats", "--format=json", "--wpm=150"});
+    EXPECT_TRUE(line.stats);
+    EXPECT_EQ(line.format, ReportFormat::Json);
+    EXPECT_EQ(line.wordsPerMinute, 150);
+    EXPECT_EQ(ParseCheckCommandLine({"--stats"}).wordsPerMinute, 200);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--stats", "--wpm", "0"},
+                                               {"--stats", "--wpm", "fast"},
+                                               {"--stats", "--wpm", "99999999999"},
+                                               {"--wpm", "150"},
+                                               {"--stats", "--map", "m.svg"},
+                                               {"--stats", "--play", "a.txt"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
     }
 }
 
