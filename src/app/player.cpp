@@ -59,6 +59,8 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     application.SetErrorReporter(&errors);
 
     TmainForm mainForm(musicDevice, launcher, errors);
+    launcher.WaitWith(
+        [&mainForm](const std::function<bool()>& ended) { mainForm.WaitForVideo(ended); });
     const AbortTarget aborts(abortTarget, mainForm);
     try {
         mainForm.FormCreate();
