@@ -63,6 +63,8 @@ class DesktopHandlerTest : public testing::Test {
             setenv("XDG_DATA_DIRS", (folder.Path() / "system").c_str(), 1);
             setenv("XDG_CONFIG_DIRS", (folder.Path() / "system").c_str(), 1);
             setenv("BROWSER", "/bin/false", 1);
+            // No session bus: GIO must not start one for the test.
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Record("no-bus")).c_str(), 1);
             if (desktop != nullptr) {
                 setenv("XDG_CURRENT_DESKTOP", desktop, 1);
             } else {
