@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -11,41 +12,54 @@
 namespace {
 
 constexpr const char* kProgramName = "quillmere";
-constexpr const char* kUsage = "Usage: quillmere [--help] [--version] [STORY]\n";
-constexpr const char* kHelp =
-    "Usage: quillmere [STORY]\n"
+constexpr const char* kDescription =
     "Plays the picture-and-text story in STORY, a folder holding game.ini or\n"
     "that game.ini itself; without STORY, the story in the working directory.\n"
     "The story's media lie in pictures/, music/ and video/ beside game.ini, and\n"
     "the save command writes save.ini there. Type help in the player for its\n"
-    "commands.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "commands.\n";
+constexpr const char* kStatuses =
+    "Exit status: 0 when the player ends, 2 for a wrong command line or a\n"
+    "story that cannot be opened.\n";
+
+using PlayerOption = Option<PlayerArguments>;
+
+// Each option of the player, in the order the help shows them.
+const std::array<PlayerOption, 2> kPlayerOptions = {{
+    {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
+    {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) {
+         arguments.version = true;
+     }},
+}};
+
+std::string Usage() {
+    return "Usage: quillmere " + OptionsSynopsis(PlayerOptionSpecs()) + " [STORY]\n";
+}
+
+std::string Help() {
+    return std::string("Usage: quillmere [STORY]\n") + kDescription + "\nOptions:\n" +
+           OptionsHelp(PlayerOptionSpecs()) + "\n" + kStatuses;
+}
 
 constexpr int kUsageStatus = 2;
 
 }  // namespace
 
+std::vector<OptionSpec> PlayerOptionSpecs() {
+    return SpecsOf(kPlayerOptions);
+}
+
 PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) {
     PlayerArguments parsed;
-    bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
-        const bool isOption = !optionsEnded && !argument.empty() && argument[0] == '-';
-        if (isOption && argument == "--") {
-            optionsEnded = true;
-        } else if (isOption && argument == "--help") {
-            parsed.help = true;
-        } else if (isOption && argument == "--version") {
-            parsed.version = true;
-        } else if (isOption) {
-            throw UsageError("unknown option " + argument);
-        } else if (parsed.story) {
-            throw UsageError("more than one story: " + *parsed.story + " and " + argument);
-        } else {
-            parsed.story = argument;
-        }
+    const std::vector<std::string> stories =
+        ApplyCommandLine(kPlayerOptions, arguments, parsed, {.loneDashIsOperand = false});
+    if (stories.size() > 1) {
+        throw UsageError("more than one story: " + stories[0] + " and " + stories[1]);
+    }
+    if (!stories.empty()) {
+        parsed.story = stories.front();
     }
     return parsed;
 }
@@ -57,11 +71,11 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
         arguments = ParsePlayerArguments(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                                   : std::vector<std::string>{});
     } catch (const UsageError& error) {
-        err << kProgramName << ": " << error.what() << '\n' << kUsage;
+        err << kProgramName << ": " << error.what() << '\n' << Usage();
         return kUsageStatus;
     }
     if (arguments.help) {
-        out << kHelp;
+        out << Help();
         return 0;
     }
     if (arguments.version) {

@@ -2,28 +2,26 @@
 
 #include <iosfwd>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-// What the player's command line asks for: quillmere [--help] [--version] [STORY].
+#include "options/option_table.h"
+
+// What the player's command line asks for.
 struct PlayerArguments {
     bool help = false;
     bool version = false;
     std::optional<std::string> story;
 };
 
-// A command line with an unknown option or more than one story.
-class UsageError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Reads the arguments after the program's name. Every argument that begins
 // with "-" is an option, Qt's own (-style, -platform, ...) among them, and
-// only --help and --version are known; after "--" every argument is a story.
-// Raises UsageError.
+// only the player's own options are known; after "--" every argument is a
+// story. Raises UsageError for an unknown option or more than one story.
 PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments);
+
+// The player's options, as the parser and the help know them.
+std::vector<OptionSpec> PlayerOptionSpecs();
 
 // Acts on the command line before anything else happens: prints the help or
 // the version, or changes into the story's folder. Returns the exit status

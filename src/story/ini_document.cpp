@@ -431,13 +431,17 @@ IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
 IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
-    IniDocument document(std::move(path));
     std::error_code error;
-    if (!std::filesystem::is_regular_file(document.path_, error)) {
-        return document;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return IniDocument(std::move(path));
     }
-    std::string bytes = ReadWholeFile(document.path_, kWrittenBit);
-    if (DecodedSize(bytes) >= kWrittenBit) {
+    std::string bytes = ReadWholeFile(path, kWrittenBit);
+    return FromBytes(std::move(path), std::move(bytes), observer);
+}
+
+IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
+    IniDocument document(std::move(path));
+    if (bytes.size() >= kWrittenBit || DecodedSize(bytes) >= kWrittenBit) {
         CannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));
@@ -448,6 +452,10 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
 
 TextEncoding IniDocument::Encoding() const {
     return index_->encoding;
+}
+
+std::string_view IniDocument::Text() const {
+    return *index_->text;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {

@@ -70,6 +70,12 @@ class IniDocument {
     // reader classifies it.
     static IniDocument Open(std::string path, IniLineObserver* observer = nullptr);
 
+    // The document a file at path holding these bytes gives, read from memory
+    // by the same rules (and with the same size limit) as Open; path is kept
+    // for the stores and messages only.
+    static IniDocument FromBytes(std::string path, std::string bytes,
+                                 IniLineObserver* observer = nullptr);
+
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;
     IniDocument& operator=(IniDocument&&) noexcept;
@@ -91,6 +97,10 @@ class IniDocument {
     void Close();
 
     TextEncoding Encoding() const;
+
+    // The decoded text the document was read from, into which the views an
+    // observer saw point; empty after Close.
+    std::string_view Text() const;
 
   private:
     struct Index;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/option_documents.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -96,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr,
                       "unknown option -style"}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
+
+TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+        EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
+                  std::vector<std::string>{})
+            << document;
+    }
+}
 
 struct Outcome {
     std::optional<int> status;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check_options.h"
+#include "support/option_documents.h"
 
 namespace {
 
@@ -43,6 +44,29 @@ TEST(CheckOptionsTest, RefusesWhatItCannotDo) {
                                                {"--expect", "a.golden"},
                                                {"-style", "fusion"}}) {
         EXPECT_THROW(ParseCheckCommandLine(arguments), std::invalid_argument) << arguments[0];
+    }
+}
+
+TEST(CheckOptionsTest, PlayRefusesTheOptionsThatCheckAStory) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--map", "m.svg"}, {"--format=json"}, {"--werror"}, {"--decode"}}) {
+        std::vector<std::string> line = {"--play", "a.txt"};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        try {
+            ParseCheckCommandLine(line);
+            ADD_FAILURE() << arguments[0] << " was taken with --play";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      arguments[0].substr(0, arguments[0].find('=')) + " does not go with --play");
+        }
+    }
+}
+
+TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
+        EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),
+                  std::vector<std::string>{})
+            << document;
     }
 }
 
