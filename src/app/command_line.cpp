@@ -25,12 +25,19 @@ constexpr const char* kStatuses =
 using PlayerOption = Option<PlayerArguments>;
 
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 2> kPlayerOptions = {{
+const std::array<PlayerOption, 3> kPlayerOptions = {{
     {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) {
          arguments.version = true;
+     }},
+    {{"--choose", "", OptionValue::None, "",
+      "without STORY, and without game.ini in the working directory, ask for a\n"
+      "story folder (the desktop's menu starts the player so)",
+      kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) {
+         arguments.choose = true;
      }},
 }};
 
@@ -67,6 +74,11 @@ PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) 
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
                                           std::ostream& err) {
     PlayerArguments arguments;
+    return ApplyPlayerCommandLine(argc, argv, out, err, arguments);
+}
+
+std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
+                                          std::ostream& err, PlayerArguments& arguments) {
     try {
         arguments = ParsePlayerArguments(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                                   : std::vector<std::string>{});

@@ -11,6 +11,8 @@
 struct PlayerArguments {
     bool help = false;
     bool version = false;
+    // Started from the desktop's menu: ask for a story when none is found.
+    bool choose = false;
     std::optional<std::string> story;
 };
 
@@ -27,6 +29,9 @@ std::vector<OptionSpec> PlayerOptionSpecs();
 // the version, or changes into the story's folder. Returns the exit status
 // when the program ends here: 0 after the help or the version, 2 after a usage
 // error or a story that cannot be opened. Returns nothing when the player goes
-// on, in the story's folder when one was named.
+// on, in the story's folder when one was named, with what the command line
+// asked for in arguments.
+std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
+                                          std::ostream& err, PlayerArguments& arguments);
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
                                           std::ostream& err);

@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
+#include "app/story_chooser.h"
 #include "platform/desktop_launcher.h"
 #include "platform/module_music_device.h"
 
@@ -28,8 +29,9 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    PlayerArguments arguments;
     if (const std::optional<int> status =
-            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, arguments)) {
         return *status;
     }
     // Everything below lives longer than whatever points at it: the window
@@ -57,6 +59,9 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     int qtArgc = argc > 0 ? 1 : 0;
     QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
+    if (arguments.choose && !arguments.story) {
+        ChooseStoryFolderIfNone();
+    }
 
     TmainForm mainForm(musicDevice, launcher, errors);
     launcher.WaitWith(

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
-    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+    for (const char* document : {"/packaging/quillmere.6", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
                   std::vector<std::string>{})
             << document;
@@ -124,6 +124,14 @@ Outcome Apply(std::vector<std::string> arguments) {
     const std::optional<int> status =
         ApplyPlayerCommandLine(static_cast<int>(arguments.size()), argv.data(), out, err);
     return {status, out.str(), err.str()};
+}
+
+TEST(PlayerChooseOptionTest, TheMenusOptionIsReadAndNeedsNoStory) {
+    EXPECT_TRUE(ParsePlayerArguments({"--choose"}).choose);
+    EXPECT_FALSE(ParsePlayerArguments({}).choose);
+    const PlayerArguments both = ParsePlayerArguments({"--choose", "my story"});
+    EXPECT_TRUE(both.choose);
+    EXPECT_EQ(both.story.value_or("(none)"), "my story");
 }
 
 // The working directory each test starts from, restored when it ends.
@@ -174,7 +182,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--help] [--version] [STORY]\n");
+              "Usage: quillmere [--help] [--version] [--choose] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {

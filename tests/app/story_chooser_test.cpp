@@ -38,7 +38,7 @@ class StoryChooserTest : public testing::Test {
                     return;
                 }
                 dialog.setDirectory(QString::fromStdString((folder.Path() / answer).string()));
-                dialog.accept();
+                static_cast<QDialog&>(dialog).accept();
             });
         });
     }
