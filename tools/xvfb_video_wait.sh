@@ -65,7 +65,7 @@ PictureColour() {
     local WIDTH HEIGHT X Y SCREEN
     eval "$(timeout 5 xdotool getwindowgeometry --shell "$window")"
     : "$WIDTH" "$HEIGHT" "$SCREEN"
-    timeout 10 import -window root -crop "1x1+$((X + 320))+$((Y + 200))" txt:- 2>/dev/null |
+    timeout 10 import -window root -crop "1x1+$((X + 320))+$((Y + 200))" -depth 8 txt:- 2>/dev/null |
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
@@ -76,7 +76,11 @@ unset XDG_CURRENT_DESKTOP
 StartPlayer "$player" "$story"
 WaitForWindow
 FocusInput
-[[ "$(PictureColour)" == "#20C040" ]] || Fail "the picture is not on screen before the video"
+for ((tries = 0; tries < 30; tries++)); do
+    [[ "$(PictureColour)" == "#20C040" ]] && break
+    sleep 0.1
+done
+[[ "$(PictureColour)" == "#20C040" ]] || { import -window root /tmp/vw.png; Fail "the picture is not on screen before the video: $(PictureColour)"; }
 
 TypeCommand 1
 for ((tries = 0; tries < 100; tries++)); do
