@@ -7,7 +7,9 @@
 #include <cstring>
 #include <ostream>
 
+#include "story/dialog_number.h"
 #include "story/story_folder.h"
+#include "story/story_loader.h"
 
 namespace {
 
@@ -19,13 +21,24 @@ constexpr const char* kDescription =
     "the save command writes save.ini there. Type help in the player for its\n"
     "commands.\n";
 constexpr const char* kStatuses =
-    "Exit status: 0 when the player ends, 2 for a wrong command line or a\n"
-    "story that cannot be opened.\n";
+    "Exit status: 0 when the player ends, 2 for a wrong command line, a\n"
+    "story that cannot be opened or a dialog it does not have.\n";
 
 using PlayerOption = Option<PlayerArguments>;
 
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 3> kPlayerOptions = {{
+const std::array<PlayerOption, 4> kPlayerOptions = {{
+    {{"--dialog", "", OptionValue::Required, "N",
+      "start at dialog N, with the picture and music of the\n"
+      "shortest way there from dialog 0 (its videos are not played)",
+      kDefaultMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>& value) {
+         const std::optional<std::int32_t> number = ParseDialogNumber(*value);
+         if (!number) {
+             throw OptionValueError("--dialog needs a dialog number from 0 up, not " + *value);
+         }
+         arguments.dialog = *number;
+     }},
     {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
@@ -52,6 +65,33 @@ std::string Help() {
 
 constexpr int kUsageStatus = 2;
 
+// With --dialog N the story must have dialog N, or the player ends before its
+// window.
+std::optional<int> ReadStoryFor(std::int32_t dialog, PlayerStart& start, std::ostream& err) {
+    const std::string prefix =
+        std::string(kProgramName) + ": dialog " + std::to_string(dialog) + " is not in the story: ";
+    try {
+        start.dialogs = LoadStory();
+    } catch (const std::exception& error) {
+        err << kProgramName << ": " << start.storyFile << ": " << error.what() << '\n';
+        return kUsageStatus;
+    }
+    if (!start.dialogs) {
+        err << prefix << kStoryNotFound << '\n';
+        return kUsageStatus;
+    }
+    const std::size_t count = start.dialogs->size();
+    if (static_cast<std::size_t>(dialog) >= count) {
+        err << prefix
+            << (count == 0 ? start.storyFile + " has no dialogs"
+                           : start.storyFile + " has dialogs 0 to " + std::to_string(count - 1))
+            << '\n';
+        return kUsageStatus;
+    }
+    start.dialog = dialog;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<OptionSpec> PlayerOptionSpecs() {
@@ -72,16 +112,14 @@ PlayerArguments ParsePlayerArguments(const std::vector<std::string>& arguments) 
 }
 
 std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err) {
+                                          std::ostream& err, PlayerStart* start) {
     PlayerArguments arguments;
-    return ApplyPlayerCommandLine(argc, argv, out, err, arguments);
-}
-
-std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& out,
-                                          std::ostream& err, PlayerArguments& arguments) {
     try {
         arguments = ParsePlayerArguments(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
                                                   : std::vector<std::string>{});
+    } catch (const OptionValueError& error) {
+        err << kProgramName << ": " << error.what() << '\n';
+        return kUsageStatus;
     } catch (const UsageError& error) {
         err << kProgramName << ": " << error.what() << '\n' << Usage();
         return kUsageStatus;
@@ -94,18 +132,24 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
         out << kProgramName << ' ' << QUILLMERE_VERSION << '\n';
         return 0;
     }
-    if (!arguments.story) {
-        return std::nullopt;
-    }
-    try {
-        const std::string folder = StoryFolderOf(*arguments.story);
-        if (::chdir(folder.c_str()) != 0) {
-            err << kProgramName << ": " << folder << ": " << std::strerror(errno) << '\n';
+    PlayerStart ignored;
+    PlayerStart& starting = start != nullptr ? *start : ignored;
+    if (arguments.story) {
+        try {
+            const std::string folder = StoryFolderOf(*arguments.story);
+            if (::chdir(folder.c_str()) != 0) {
+                err << kProgramName << ": " << folder << ": " << std::strerror(errno) << '\n';
+                return kUsageStatus;
+            }
+            starting.storyFile = folder + (folder.ends_with('/') ? "" : "/") + kStoryFileName;
+        } catch (const std::runtime_error& error) {
+            err << kProgramName << ": " << error.what() << '\n';
             return kUsageStatus;
         }
-    } catch (const std::runtime_error& error) {
-        err << kProgramName << ": " << error.what() << '\n';
-        return kUsageStatus;
     }
+    if (arguments.dialog) {
+        return ReadStoryFor(*arguments.dialog, starting, err);
+    }
+    starting.chooseStory = arguments.choose && !arguments.story;
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 
 #include "app/text_conversion.h"
 #include "app/typing_redirect.h"
+#include "presentation/start_dialog.h"
 #include "story/story_loader.h"
 
 namespace {
@@ -185,6 +186,11 @@ void TmainForm::FormCreate() {
     }
     game_.dialogs = std::move(*dialogs);
     presenter_.PresentDialog(0);
+}
+
+void TmainForm::FormCreate(DialogTable dialogs, std::int32_t start) {
+    game_.dialogs = std::move(dialogs);
+    StartAtDialog(game_, *this, music_, presenter_, start);
 }
 
 void TmainForm::inputTextKeyPress(char32_t key) {

@@ -29,9 +29,9 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
-    PlayerArguments arguments;
+    PlayerStart start;
     if (const std::optional<int> status =
-            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, arguments)) {
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &start)) {
         return *status;
     }
     // Everything below lives longer than whatever points at it: the window
@@ -59,7 +59,7 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     int qtArgc = argc > 0 ? 1 : 0;
     QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
-    if (arguments.choose && !arguments.story) {
+    if (start.chooseStory) {
         ChooseStoryFolderIfNone();
     }
 
@@ -68,7 +68,11 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
         [&mainForm](const std::function<bool()>& ended) { mainForm.WaitForVideo(ended); });
     const AbortTarget aborts(abortTarget, mainForm);
     try {
-        mainForm.FormCreate();
+        if (start.dialogs) {
+            mainForm.FormCreate(std::move(*start.dialogs), start.dialog);
+        } else {
+            mainForm.FormCreate();
+        }
     } catch (...) {
         errors.ReportCurrentException();
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "story/dialog_number.h"
+
 namespace {
 
 constexpr OptionModes kCheckMode = kDefaultMode;
@@ -10,7 +12,7 @@ constexpr OptionModes kPlayMode = 2U;
 using CheckOption = Option<CheckCommandLine>;
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 10> kCheckOptions = {{
+const std::array<CheckOption, 11> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode},
@@ -51,6 +53,17 @@ const std::array<CheckOption, 10> kCheckOptions = {{
       "start the playthroughs from a copy of this save file", kPlayMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          line.play.saveFile = *value;
+     }},
+    {{"--dialog", "", OptionValue::Required, "N",
+      "start each script at dialog N, with the picture and\n"
+      "music of the shortest way there from dialog 0",
+      kPlayMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         const std::optional<std::int32_t> number = ParseDialogNumber(*value);
+         if (!number) {
+             throw UsageError("--dialog needs a dialog number from 0 up, not " + *value);
+         }
+         line.play.startDialog = *number;
      }},
     {{"--coverage", "", OptionValue::Optional, "FILE",
       "print which dialogs and answers the scripts visited", kPlayMode},

@@ -30,6 +30,9 @@ TEST(CheckOptionsTest, FillsThePlaythroughOptions) {
     EXPECT_TRUE(line.play.coverage);
     EXPECT_EQ(line.play.coverageFile, "cover.txt");
     EXPECT_EQ(line.story, "game.ini");
+    EXPECT_EQ(line.play.startDialog, 0);
+    EXPECT_EQ(ParseCheckCommandLine({"--play", "a", "--dialog", "7"}).play.startDialog, 7);
+    EXPECT_EQ(ParseCheckCommandLine({"--dialog=3", "--play", "a"}).play.startDialog, 3);
     EXPECT_TRUE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverage);
     EXPECT_FALSE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverageFile);
 }
@@ -42,6 +45,9 @@ TEST(CheckOptionsTest, RefusesWhatItCannotDo) {
                                                {"--map"},
                                                {"one", "two"},
                                                {"--expect", "a.golden"},
+                                               {"--dialog", "2"},
+                                               {"--play", "a", "--dialog", "-2"},
+                                               {"--play", "a", "--dialog=x"},
                                                {"-style", "fusion"}}) {
         EXPECT_THROW(ParseCheckCommandLine(arguments), std::invalid_argument) << arguments[0];
     }
