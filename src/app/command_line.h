@@ -19,6 +19,8 @@ struct PlayerArguments {
     bool speak = false;
     // --text-size PX: the text pane's font size in pixels at the start.
     std::optional<int> textSize;
+    // Started from the desktop's menu: ask for a story when none is found.
+    bool choose = false;
     std::optional<std::string> story;
 };
 
@@ -33,6 +35,8 @@ struct PlayerStart {
     // Read the replies aloud (--speak); the text size to start with.
     bool speak = false;
     std::optional<int> textSize;
+    // No story named and --choose given: a folder chooser may ask for one.
+    bool chooseStory = false;
 };
 
 // An option's value it cannot take; told in one line, without the usage.

@@ -12,6 +12,7 @@
 #include "app/picture_predictions.h"
 #include "app/screen_reader.h"
 #include "app/text_size.h"
+#include "app/video_wait.h"
 #include "commands/command_interpreter.h"
 #include "presentation/game.h"
 #include "presentation/launcher.h"
@@ -50,6 +51,9 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     std::string Text() const override;
     void SetText(const std::string& text) override;
 
+    // Waits for a video's player with the window alive and deaf to input.
+    void WaitForVideo(const std::function<bool()>& ended) { videoWait_.Run(ended); }
+
     // The pictures decoded ahead of the reader.
     PicturePredictions& Predictions() { return predictions_; }
     // What each command, and the start, added to the text pane.
@@ -77,6 +81,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     VideoPlayer video_;
     Presenter presenter_;
     CommandInterpreter commands_;
+    VideoWait videoWait_{*this};
     bool shownOnce_ = false;
     CommandReplies replies_;
     ScreenReader* screenReader_;

@@ -10,6 +10,7 @@
 #include "app/quillmere_application.h"
 #include "app/read_aloud.h"
 #include "app/text_size.h"
+#include "app/story_chooser.h"
 #include "platform/desktop_launcher.h"
 #include "platform/module_music_device.h"
 
@@ -68,8 +69,13 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     int qtArgc = argc > 0 ? 1 : 0;
     QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
+    if (start.chooseStory) {
+        ChooseStoryFolderIfNone();
+    }
 
     TmainForm mainForm(musicDevice, launcher, errors);
+    launcher.WaitWith(
+        [&mainForm](const std::function<bool()>& ended) { mainForm.WaitForVideo(ended); });
     const AbortTarget aborts(abortTarget, mainForm);
     if (start.textSize) {
         mainForm.TextSizes().Apply(TextSize(*start.textSize));

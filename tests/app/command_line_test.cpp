@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
-    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+    for (const char* document : {"/packaging/quillmere.6", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
                   std::vector<std::string>{})
             << document;
@@ -210,6 +210,14 @@ Outcome Apply(std::vector<std::string> arguments, PlayerStart* start = nullptr) 
     return {status, out.str(), err.str()};
 }
 
+TEST(PlayerChooseOptionTest, TheMenusOptionIsReadAndNeedsNoStory) {
+    EXPECT_TRUE(ParsePlayerArguments({"--choose"}).choose);
+    EXPECT_FALSE(ParsePlayerArguments({}).choose);
+    const PlayerArguments both = ParsePlayerArguments({"--choose", "my story"});
+    EXPECT_TRUE(both.choose);
+    EXPECT_EQ(both.story.value_or("(none)"), "my story");
+}
+
 // The working directory each test starts from, restored when it ends.
 class ApplyPlayerCommandLineTest : public testing::Test {
   protected:
@@ -258,8 +266,8 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--dialog N] [--help] [--version] [--speak] [--text-size PX] "
-              "[STORY]\n");
+              "Usage: quillmere [--dialog N] [--help] [--version] [--choose] [--speak] "
+              "[--text-size PX] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {

@@ -63,10 +63,9 @@ TEST_P(PlayerUsageTest, ExitsWithStatusTwoAndTheUsage) {
     const ProgramRun run = RunPlayerProgram(GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              std::string(GetParam().firstLine) +
-                  "\nUsage: quillmere [--dialog N] [--help] [--version] [--speak] [--text-size PX] "
-                  "[STORY]\n");
+    EXPECT_EQ(run.err, std::string(GetParam().firstLine) +
+                           "\nUsage: quillmere [--dialog N] [--help] [--version] [--choose] "
+                           "[--speak] [--text-size PX] [STORY]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
