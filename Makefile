@@ -8,7 +8,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	qt6-base-dev qt6-image-formats-plugins fonts-liberation \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
-	librsvg2-bin lintian desktop-file-utils \
+	librsvg2-bin lintian desktop-file-utils neovim \
 	libgraphviz-dev graphviz chromium
 
 .PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
@@ -57,19 +57,21 @@ screenshot: setup build
 # Speed, measured against peers in one run: story loading against inih and a
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
-# against the dot program (package graphviz, for the bench only). Prints
+# against the dot program (package graphviz, for the bench only), and author
+# mode's reload from the last write to the repaint, in parts. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench
+		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench reload_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
 	@$(RELEASE)/present_bench
 	@$(RELEASE)/check_bench
 	@$(RELEASE)/playthrough_bench $(DEMO)
+	@$(RELEASE)/reload_bench $(DEMO)
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

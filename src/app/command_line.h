@@ -15,6 +15,8 @@ struct PlayerArguments {
     bool version = false;
     // Start at this dialog instead of dialog 0.
     std::optional<std::int32_t> dialog;
+    // Follow the story file as it is edited.
+    bool watch = false;
     std::optional<std::string> story;
 };
 
@@ -24,6 +26,7 @@ struct PlayerStart {
     // window then starts on this table at that dialog.
     std::optional<DialogTable> dialogs;
     std::int32_t dialog = 0;
+    bool watch = false;
     // The story file as the reader named it, for messages about it.
     std::string storyFile = "game.ini";
 };
