@@ -13,6 +13,7 @@
 #include "check/check_options.h"
 #include "check/playthrough.h"
 #include "check/report.h"
+#include "check/stats_report.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
 #include "story/story_folder.h"
@@ -52,6 +53,18 @@ int Play(const std::string& folder, PlaythroughOptions options) {
         options.coverageFile = Absolute(*options.coverageFile);
     }
     return RunPlaythroughs(Absolute(folder), options, std::cout, std::cerr);
+}
+
+int Stats(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
+    StoryStats stats = ComputeStoryStats(check.dialogs, check.graph);
+    stats.media = check.media;
+    if (line.format == ReportFormat::Json) {
+        WriteJsonStats(stats, line.wordsPerMinute, std::cout);
+    } else {
+        WriteTextStats(stats, line.wordsPerMinute, std::cout);
+    }
+    return 0;
 }
 
 int Check(const CheckCommandLine& line, const std::string& folder) {
@@ -96,6 +109,9 @@ int main(int argc, char** argv) {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
         if (!line.play.scripts.empty()) {
             return Play(folder, line.play);
+        }
+        if (line.stats) {
+            return Stats(line, folder);
         }
         return Check(line, folder);
     } catch (const std::exception& error) {
