@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "check/edit/dialog_renumbering.h"
 #include "support/picture_fixtures.h"
 #include "support/window_rig.h"
 
@@ -149,6 +150,17 @@ TEST_F(AuthorModeTest, FollowsAWriteByNeovim) {
     ASSERT_EQ(folder.Read("game.ini"), kEdited);
     WaitForReloads(1);
     ExpectTheSpireWithTheMusicPlayingOn();
+}
+
+TEST_F(AuthorModeTest, AStoryRenumberedByTheCheckerKeepsThePlace) {
+    StartInTheTower();
+    const DialogRenumbering renumbered = RenumberDialogs(kStory, DialogMapping{{1, 2}, {2, 1}});
+    ASSERT_TRUE(renumbered.bytes.has_value());
+    RenameOver(*renumbered.bytes);
+    WaitForReloads(1);
+    EXPECT_EQ(Current(), 1);
+    EXPECT_EQ(Shown().toStdString(), "Tower\n\nDown\n\n\n\n");
+    EXPECT_FALSE(Logged("music"));
 }
 
 TEST_F(AuthorModeTest, TheTitleSaysWatching) {
