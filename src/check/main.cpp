@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include "check/check_options.h"
+#include "check/lsp/stdio_server.h"
 #include "check/playthrough.h"
 #include "check/report.h"
 #include "check/stats_report.h"
@@ -104,6 +107,9 @@ int main(int argc, char** argv) {
     }
     // Qt finds its image plugins through the application object.
     QCoreApplication application(argc, argv);
+    if (line.lsp) {
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    }
     std::string folder;
     try {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
