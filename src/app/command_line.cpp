@@ -50,6 +50,13 @@ const std::array<PlayerOption, 4> kPlayerOptions = {{
      [](PlayerArguments& arguments, const std::optional<std::string>&) {
          arguments.version = true;
      }},
+    {{"--choose", "", OptionValue::None, "",
+      "without STORY, and without game.ini in the working directory, ask for a\n"
+      "story folder (the desktop's menu starts the player so)",
+      kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) {
+         arguments.choose = true;
+     }},
 }};
 
 std::string Usage() {
@@ -149,5 +156,6 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
     if (arguments.dialog) {
         return ReadStoryFor(*arguments.dialog, starting, err);
     }
+    starting.chooseStory = arguments.choose && !arguments.story;
     return std::nullopt;
 }

@@ -17,6 +17,8 @@ struct PlayerArguments {
     std::optional<std::int32_t> dialog;
     // Follow the story file as it is edited.
     bool watch = false;
+    // Started from the desktop's menu: ask for a story when none is found.
+    bool choose = false;
     std::optional<std::string> story;
 };
 
@@ -29,6 +31,8 @@ struct PlayerStart {
     bool watch = false;
     // The story file as the reader named it, for messages about it.
     std::string storyFile = "game.ini";
+    // No story named and --choose given: a folder chooser may ask for one.
+    bool chooseStory = false;
 };
 
 // An option's value it cannot take; told in one line, without the usage.

@@ -12,6 +12,7 @@
 
 #include "app/author_mode.h"
 #include "app/text_conversion.h"
+#include "app/typing_redirect.h"
 #include "presentation/start_dialog.h"
 #include "story/story_loader.h"
 
@@ -154,6 +155,8 @@ void TmainForm::BuildControls() {
     layout->setSpacing(0);
     layout->addWidget(Splitter1, 1);
     layout->addWidget(inputText, 0);
+
+    new TypingRedirect(*outputText, *inputText);
 
     setTabOrder(inputText, outputText);
     inputText->setFocus();
