@@ -27,7 +27,7 @@ constexpr const char* kStatuses =
 using PlayerOption = Option<PlayerArguments>;
 
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 4> kPlayerOptions = {{
+const std::array<PlayerOption, 5> kPlayerOptions = {{
     {{"--dialog", "", OptionValue::Required, "N",
       "start at dialog N, with the picture and music of the\n"
       "shortest way there from dialog 0 (its videos are not played)",
