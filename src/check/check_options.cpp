@@ -9,6 +9,7 @@ namespace {
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
 constexpr OptionModes kStatsMode = 4U;
+constexpr OptionModes kPlanMode = 8U;
 
 using CheckOption = Option<CheckCommandLine>;
 
@@ -28,7 +29,7 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 13> kCheckOptions = {{
+const std::array<CheckOption, 14> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode | kStatsMode},
@@ -93,12 +94,21 @@ const std::array<CheckOption, 13> kCheckOptions = {{
          line.play.startDialog = *number;
      }},
     {{"--coverage", "", OptionValue::Optional, "FILE",
-      "print which dialogs and answers the scripts visited", kPlayMode},
+      "print which dialogs and answers the scripts visited;\n"
+      "without --play, each answer's shortest way from dialog 0",
+      kPlayMode, kPlayMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          line.play.coverage = true;
          if (value) {
              line.play.coverageFile = *value;
          }
+     }},
+    {{"--plan", "", OptionValue::Required, "DIR",
+      "write into DIR the scripts that together follow every\n"
+      "answer, one for each ending, each with its transcript",
+      kPlanMode, kPlanMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.planFolder = *value;
      }},
     {{"--help", "-h", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.help = true; }},

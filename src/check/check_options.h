@@ -20,6 +20,8 @@ struct CheckCommandLine {
     bool stats = false;
     // Reading speed for the reading times of --stats.
     int wordsPerMinute = 200;
+    // Write the playthroughs that follow every answer into this folder.
+    std::optional<std::string> planFolder;
     // The story folder or its game.ini; empty: the working directory.
     std::string story;
     PlaythroughOptions play;

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 
 #include "check/check_options.h"
+#include "check/plan_files.h"
+#include "check/play/playthrough_plan.h"
 #include "check/playthrough.h"
 #include "check/report.h"
 #include "check/stats_report.h"
@@ -67,6 +69,14 @@ int Stats(const CheckCommandLine& line, const std::string& folder) {
     return 0;
 }
 
+int Plan(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{});
+    const PlaythroughPlan plan = PlanPlaythroughs(check.dialogs, check.graph);
+    WritePlanFiles(plan, check.dialogs, folder, *line.planFolder);
+    std::cerr << PlanSummary(plan) << '\n';
+    return 0;
+}
+
 int Check(const CheckCommandLine& line, const std::string& folder) {
     const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
     const std::string file = StoryFileAsNamed(line.story);
@@ -107,7 +117,10 @@ int main(int argc, char** argv) {
     std::string folder;
     try {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
-        if (!line.play.scripts.empty()) {
+        if (line.planFolder) {
+            return Plan(line, folder);
+        }
+        if (!line.play.scripts.empty() || line.play.coverage) {
             return Play(folder, line.play);
         }
         if (line.stats) {

@@ -85,6 +85,19 @@ TEST(CheckOptionsTest, StatsTakeAFormatAndAReadingSpeed) {
     }
 }
 
+TEST(CheckOptionsTest, PlanAndCoverageAloneAreModesOfTheirOwn) {
+    EXPECT_EQ(ParseCheckCommandLine({"--plan", "plans", "tale"}).planFolder, "plans");
+    EXPECT_TRUE(ParseCheckCommandLine({"--coverage"}).play.coverage);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--plan"},
+                                               {"--plan", "p", "--werror"},
+                                               {"--plan", "p", "--play", "a.txt"},
+                                               {"--plan", "p", "--stats"},
+                                               {"--coverage", "--map", "m.svg"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
+    }
+}
+
 TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
     for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),
