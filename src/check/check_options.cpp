@@ -29,7 +29,7 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 14> kCheckOptions = {{
+const std::array<CheckOption, 15> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode | kStatsMode},
@@ -54,6 +54,22 @@ const std::array<CheckOption, 14> kCheckOptions = {{
              throw UsageError("--map writes a .svg or a .dot file, not " + *value);
          }
          line.mapFile = *value;
+     }},
+    {{"--map-around", "", OptionValue::Required, "N[:DEPTH]",
+      "draw only the dialogs within DEPTH answers (2) of\n"
+      "dialog N, both ways",
+      kCheckMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         const std::size_t colon = value->find(':');
+         const std::optional<std::int32_t> number = ParseDialogNumber(value->substr(0, colon));
+         if (!number) {
+             throw UsageError("--map-around needs a dialog number, not " + *value);
+         }
+         line.mapAround = MapFocus{*number, 2};
+         if (colon != std::string::npos) {
+             line.mapAround->depth =
+                 static_cast<std::size_t>(PositiveNumber("--map-around", value->substr(colon + 1)));
+         }
      }},
     {{"--stats", "", OptionValue::None, "",
       "print the story in numbers instead of the findings:\n"
@@ -130,6 +146,9 @@ CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments
     }
     if (!stories.empty()) {
         line.story = stories.front();
+    }
+    if (line.mapAround && !line.mapFile) {
+        throw UsageError("--map-around goes with --map");
     }
     return line;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/map_focus.h"
 #include "check/playthrough.h"
 #include "options/option_table.h"
 
@@ -16,6 +17,8 @@ struct CheckCommandLine {
     bool help = false;
     bool version = false;
     std::optional<std::string> mapFile;
+    // Draw only the dialogs around this one.
+    std::optional<MapFocus> mapAround;
     // Print the story in numbers instead of the findings.
     bool stats = false;
     // Reading speed for the reading times of --stats.

@@ -89,7 +89,7 @@ int Check(const CheckCommandLine& line, const std::string& folder) {
     const FindingCounts counts = CountFindings(check.findings);
     std::cerr << SummaryLine(counts) << '\n';
     if (line.mapFile) {
-        WriteStoryMap(check, *line.mapFile);
+        WriteStoryMap(check, *line.mapFile, line.mapAround);
     }
     return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
 }

@@ -98,6 +98,21 @@ TEST(CheckOptionsTest, PlanAndCoverageAloneAreModesOfTheirOwn) {
     }
 }
 
+TEST(CheckOptionsTest, MapAroundTakesADialogAndADepth) {
+    const CheckCommandLine line = ParseCheckCommandLine({"--map", "m.svg", "--map-around", "412"});
+    ASSERT_TRUE(line.mapAround);
+    EXPECT_EQ(line.mapAround->dialog, 412);
+    EXPECT_EQ(line.mapAround->depth, 2U);
+    EXPECT_EQ(ParseCheckCommandLine({"--map", "m.svg", "--map-around=7:4"}).mapAround->depth, 4U);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--map-around", "7"},
+                                               {"--map", "m.svg", "--map-around", "x"},
+                                               {"--map", "m.svg", "--map-around", "7:"},
+                                               {"--map", "m.svg", "--map-around", "-7"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
+    }
+}
+
 TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
     for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),
