@@ -9,7 +9,8 @@ namespace {
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
 constexpr OptionModes kStatsMode = 4U;
-constexpr OptionModes kPlanMode = 8U;
+constexpr OptionModes kLspMode = 8U;
+constexpr OptionModes kPlanMode = 16U;
 
 using CheckOption = Option<CheckCommandLine>;
 
@@ -29,7 +30,7 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 15> kCheckOptions = {{
+const std::array<CheckOption, 16> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode | kStatsMode},
@@ -126,6 +127,11 @@ const std::array<CheckOption, 15> kCheckOptions = {{
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          line.planFolder = *value;
      }},
+    {{"--lsp", "", OptionValue::None, "",
+      "run as a language server for editors, speaking the\n"
+      "Language Server Protocol on standard input and output",
+      kLspMode, kLspMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.lsp = true; }},
     {{"--help", "-h", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
@@ -141,6 +147,9 @@ std::vector<OptionSpec> CheckOptionSpecs() {
 CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments) {
     CheckCommandLine line;
     const std::vector<std::string> stories = ApplyCommandLine(kCheckOptions, arguments, line);
+    if (line.lsp && !stories.empty()) {
+        throw UsageError("--lsp takes no story: the editor opens the stories");
+    }
     if (stories.size() > 1) {
         throw UsageError("more than one story: " + stories[1]);
     }
@@ -158,7 +167,8 @@ std::string CheckUsage() {
            "Checks a story folder (or its game.ini; default: the working directory)\n"
            "for the mistakes the player would meet, with the lines they stand on.\n"
            "With --play, plays scripts through the player instead; the options\n"
-           "that check a story do not go with it.\n"
+           "that check a story do not go with it; with --lsp, serves the stories\n"
+           "an editor opens.\n"
            "\n" +
            OptionsHelp(CheckOptionSpecs()) +
            "\n"
