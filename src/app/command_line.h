@@ -19,6 +19,8 @@ struct PlayerArguments {
     bool speak = false;
     // --text-size PX: the text pane's font size in pixels at the start.
     std::optional<int> textSize;
+    // Follow the story file as it is edited.
+    bool watch = false;
     // Started from the desktop's menu: ask for a story when none is found.
     bool choose = false;
     std::optional<std::string> story;
@@ -30,6 +32,7 @@ struct PlayerStart {
     // window then starts on this table at that dialog.
     std::optional<DialogTable> dialogs;
     std::int32_t dialog = 0;
+    bool watch = false;
     // The story file as the reader named it, for messages about it.
     std::string storyFile = "game.ini";
     // Read the replies aloud (--speak); the text size to start with.

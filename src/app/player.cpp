@@ -92,6 +92,9 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     if (start.speak) {
         readAloud = std::make_unique<ReadAloud>(mainForm);
     }
+    if (start.watch) {
+        mainForm.WatchStory(start.storyFile, std::cerr);
+    }
     mainForm.CentreOnScreens();
     mainForm.show();
     if (beforeEventLoop) {

@@ -266,7 +266,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--dialog N] [--help] [--version] [--choose] [--speak] "
+              "Usage: quillmere [--dialog N] [--watch] [--help] [--version] [--choose] [--speak] "
               "[--text-size PX] [STORY]\n");
 }
 
