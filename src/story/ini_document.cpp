@@ -155,6 +155,10 @@ void CreateDirectoryPart(const std::string& path) {
 
 }  // namespace
 
+std::string ReadIniFileBytes(const std::string& path) {
+    return ReadWholeFile(path, kWrittenBit);
+}
+
 bool IniNamesMatch(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;

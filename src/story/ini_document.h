@@ -132,6 +132,10 @@ class IniDocument::StoreOnce {
     IniDocument& document_;
 };
 
+// The bytes of the file at path as Open reads them, with the same refusals
+// ("Unable to open file ...", also for a file of 2 GiB or more).
+std::string ReadIniFileBytes(const std::string& path);
+
 // Whether two names match as the reader matches them: byte for byte with only
 // the ASCII letters folded.
 bool IniNamesMatch(std::string_view a, std::string_view b);
