@@ -6,7 +6,6 @@
 #include <functional>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "check/story_graph.h"
@@ -26,7 +25,8 @@ constexpr double kLeastSimilarity = 0.5;
 struct Version {
     DialogTable dialogs;
     StoryGraph graph;
-    std::vector<std::vector<std::int32_t>> targets;
+    std::vector<std::array<std::int32_t, kAnswers>> targets;
+    std::vector<std::size_t> messageHashes;
 };
 
 Version Read(const IniDocument& story) {
@@ -34,8 +34,11 @@ Version Read(const IniDocument& story) {
     version.dialogs = ReadStory(story);
     version.graph = AnalyseStory(version.dialogs);
     version.targets.reserve(version.dialogs.size());
+    version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
-        version.targets.push_back(AnswerTargets(dialog, version.dialogs.size()));
+        const std::vector<std::int32_t> targets = AnswerTargets(dialog, version.dialogs.size());
+        version.targets.push_back({targets[0], targets[1], targets[2], targets[3]});
+        version.messageHashes.push_back(std::hash<std::string_view>()(dialog.message));
     }
     return version;
 }
@@ -50,20 +53,16 @@ std::size_t Combine(std::size_t seed, std::size_t hash) {
     return seed ^ (hash + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-std::size_t MessageHash(const TdialogClass& dialog) {
-    return std::hash<std::string_view>()(dialog.message);
-}
-
 // The dialog's message, answers and media, and the messages its answers lead
 // to: what stays the same when the story is only renumbered.
 std::size_t Signature(const Version& version, std::size_t d) {
     const TdialogClass& dialog = version.dialogs[d];
     const std::hash<std::string_view> hash;
-    std::size_t seed = MessageHash(dialog);
+    std::size_t seed = version.messageHashes[d];
     for (std::size_t k = 0; k < kAnswers; ++k) {
         seed = Combine(seed, hash(AnswerText(dialog, k)));
         const std::int32_t to = version.targets[d][k];
-        seed = Combine(seed, to == kNone ? 0 : MessageHash(version.dialogs[to]) + 1);
+        seed = Combine(seed, to == kNone ? 0 : version.messageHashes[to] + 1);
     }
     for (const std::string* media : {&dialog.image, &dialog.music, &dialog.video}) {
         seed = Combine(seed, hash(*media));
@@ -114,31 +113,30 @@ struct Matching {
     std::vector<bool> bySimilarity;   // per dialog now
 };
 
-// Pairs each dialog now with an unpaired old one by the key that key gives,
-// when accept agrees; candidates are tried in file order.
+// Pairs each dialog now with an unpaired old one of the same key when
+// accept agrees; candidates are tried in file order.
 template <typename Key, typename Accept>
 void MatchBy(const Version& old, const Version& now, Matching& matching, Key key, Accept accept) {
-    std::unordered_map<std::size_t, std::vector<std::int32_t>> candidates;
-    for (std::size_t i = old.dialogs.size(); i-- > 0;) {
+    std::vector<std::pair<std::size_t, std::int32_t>> candidates;
+    candidates.reserve(old.dialogs.size());
+    for (std::size_t i = 0; i < old.dialogs.size(); ++i) {
         if (matching.nowOf[i] == kNone) {
-            candidates[key(old, i)].push_back(static_cast<std::int32_t>(i));
+            candidates.emplace_back(key(old, i), static_cast<std::int32_t>(i));
         }
     }
+    std::sort(candidates.begin(), candidates.end());
     for (std::size_t j = 0; j < now.dialogs.size(); ++j) {
         if (matching.oldOf[j] != kNone) {
             continue;
         }
-        const auto found = candidates.find(key(now, j));
-        if (found == candidates.end()) {
-            continue;
-        }
-        std::vector<std::int32_t>& list = found->second;
-        for (std::size_t c = list.size(); c-- > 0;) {
-            const std::int32_t i = list[c];
-            if (accept(static_cast<std::size_t>(i), j)) {
+        const std::size_t wanted = key(now, j);
+        auto at = std::lower_bound(candidates.begin(), candidates.end(),
+                                   std::make_pair(wanted, std::int32_t{0}));
+        for (; at != candidates.end() && at->first == wanted; ++at) {
+            const std::int32_t i = at->second;
+            if (matching.nowOf[i] == kNone && accept(static_cast<std::size_t>(i), j)) {
                 matching.oldOf[j] = i;
                 matching.nowOf[i] = static_cast<std::int32_t>(j);
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(c));
                 break;
             }
         }
@@ -189,7 +187,7 @@ Matching Match(const Version& old, const Version& now) {
             [&](std::size_t i, std::size_t j) { return SameSignature(old, i, now, j); });
     MatchBy(
         old, now, matching,
-        [](const Version& version, std::size_t d) { return MessageHash(version.dialogs[d]); },
+        [](const Version& version, std::size_t d) { return version.messageHashes[d]; },
         [&](std::size_t i, std::size_t j) {
             return old.dialogs[i].message == now.dialogs[j].message;
         });
