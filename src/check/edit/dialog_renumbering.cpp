@@ -101,7 +101,7 @@ class DialogPlaces : public IniLineObserver {
         }
         current_ = static_cast<std::uint32_t>(headers.size());
         headers.push_back({*number, line.number, line.name});
-        places.push_back({line.name.substr(kDialogPrefix.size()), line.number, current_, -1});
+        Add(line.name.substr(kDialogPrefix.size()), line.number, -1);
         seen_ = {};
     }
 
@@ -113,11 +113,19 @@ class DialogPlaces : public IniLineObserver {
             if (IniNamesMatch(line.key, DirectionKey(k))) {
                 if (!seen_[k]) {
                     seen_[k] = true;
-                    places.push_back({line.value, line.number, current_, static_cast<int>(k)});
+                    Add(line.value, line.number, static_cast<int>(k));
                 }
                 return;
             }
         }
+    }
+
+    void Add(std::string_view text, std::size_t line, int answer) {
+        NumberPlace& place = places.emplace_back();
+        place.text = text;
+        place.line = line;
+        place.header = current_;
+        place.answer = answer;
     }
 
     std::uint32_t current_ = kNoSlot;
