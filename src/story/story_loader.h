@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "story/dialog.h"
 
@@ -23,8 +24,9 @@ DialogTable ReadStory(const IniDocument& story);
 // name, whether or not the table above reaches it.
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
 
-// The dialog keys in the order they are read.
-inline constexpr const char* kDialogKeys[] = {
-    "message",     "firstAnswer",    "firstDirection", "secondAnswer",    "secondDirection",
-    "thirdAnswer", "thirdDirection", "fourthAnswer",   "fourthDirection", "image",
-    "music",       "video",          "prevMusicStop"};
+// The name of dialog n's section: "dialog" and n in decimal.
+std::string DialogSection(std::int64_t number);
+
+// The dialog number a section name is read as ("dialog12" in any letter case),
+// or nothing.
+std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "check/story_lines.h"
+#include "check/finding.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -17,21 +18,17 @@ constexpr std::size_t kAnswers = 4;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t kLargestNumber = std::numeric_limits<std::int32_t>::max() - 1;
-constexpr std::string_view kDialogPrefix = "dialog";
 
 // Answer k's text and direction keys, in the order the player reads them.
-const char* AnswerKey(std::size_t k) {
-    return kDialogKeys[1 + 2 * k];
+std::string AnswerKey(std::size_t k) {
+    return std::string(kDialogKeys[kAnswerKeys[k]].name);
 }
-const char* DirectionKey(std::size_t k) {
-    return kDialogKeys[2 + 2 * k];
+std::string DirectionKey(std::size_t k) {
+    return std::string(kDialogKeys[kDirectionKeys[k]].name);
 }
 
 std::int32_t DirectionOf(const TdialogClass& dialog, std::size_t k) {
-    const std::array<std::int32_t, kAnswers> directions = {
-        dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
-        dialog.fourthDirection};
-    return directions[k];
+    return dialog.*kDialogKeys[kDirectionKeys[k]].integer;
 }
 
 std::string Quote(std::string_view text) {
@@ -39,11 +36,7 @@ std::string Quote(std::string_view text) {
 }
 
 std::string Section(std::int32_t number) {
-    return "[dialog" + std::to_string(number) + "]";
-}
-
-std::string SectionName(std::int32_t number) {
-    return std::string(kDialogPrefix) + std::to_string(number);
+    return "[" + DialogSection(number) + "]";
 }
 
 struct HeaderSeen {
@@ -101,7 +94,8 @@ class DialogPlaces : public IniLineObserver {
         }
         current_ = static_cast<std::uint32_t>(headers.size());
         headers.push_back({*number, line.number, line.name});
-        Add(line.name.substr(kDialogPrefix.size()), line.number, -1);
+        // The name ends in the number's digits, without leading zeros.
+        Add(line.name.substr(line.name.size() - std::to_string(*number).size()), line.number, -1);
         seen_ = {};
     }
 
@@ -352,12 +346,12 @@ void CheckDirections(const DialogPlaces& places, const DialogIndex& index, const
             continue;  // a section written again is never read
         }
         const auto k = static_cast<std::size_t>(place.answer);
-        const char* key = DirectionKey(k);
+        const std::string key = DirectionKey(k);
         if (!place.target) {
             const std::string_view value = UnquotedIniValue(place.text);
             if (!value.empty()) {
                 findings.push_back({place.line, Severity::Warning, "direction-not-a-number",
-                                    std::string(key) + " " + Quote(value) +
+                                    key + " " + Quote(value) +
                                         " is not a number, so the player reads it as 0 and this "
                                         "answer leads nowhere; it is left as it is"});
             }
@@ -367,10 +361,10 @@ void CheckDirections(const DialogPlaces& places, const DialogIndex& index, const
             continue;
         }
         const std::int32_t dialog = index.dialogs[place.dialog].number;
-        const char* answerKey = AnswerKey(k);
-        const std::string answer = story.ReadText(SectionName(dialog), answerKey, {});
+        const std::string answerKey = AnswerKey(k);
+        const std::string answer = story.ReadText(DialogSection(dialog), answerKey, {});
         findings.push_back({place.line, Severity::Error, "dangling-direction",
-                            std::string(answerKey) + " " + Quote(answer) + " of " +
+                            answerKey + " " + Quote(answer) + " of " +
                                 Section(dialog) + " leads to dialog " +
                                 std::to_string(*place.target) +
                                 ", which no section has (was it deleted?): point " + key +
@@ -411,7 +405,7 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
         if (!IsPlainDecimal(place.written)) {
             result.findings.push_back(
                 {place.line, Severity::Note, "direction-in-decimal",
-                 std::string(DirectionKey(static_cast<std::size_t>(place.answer))) + " " +
+                 DirectionKey(static_cast<std::size_t>(place.answer)) + " " +
                      Quote(place.written) + " is written back in decimal, as " +
                      std::to_string(now)});
         }
@@ -436,20 +430,12 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
 // after, or empty when nothing does.
 std::string RecordDifference(const TdialogClass& before, const TdialogClass& after,
                              const DialogIndex& index, const std::vector<std::int32_t>& next) {
-    const std::pair<const char*, bool> same[] = {
-        {"message", before.message == after.message},
-        {"firstAnswer", before.firstAnswer == after.firstAnswer},
-        {"secondAnswer", before.secondAnswer == after.secondAnswer},
-        {"thirdAnswer", before.thirdAnswer == after.thirdAnswer},
-        {"fourthAnswer", before.fourthAnswer == after.fourthAnswer},
-        {"image", before.image == after.image},
-        {"music", before.music == after.music},
-        {"video", before.video == after.video},
-        {"prevMusicStop", before.prevMusicStop == after.prevMusicStop},
-    };
-    for (const auto& [key, equal] : same) {
+    for (const DialogKey& key : kDialogKeys) {
+        const bool equal = key.kind == DialogKeyKind::Text   ? before.*key.text == after.*key.text
+                           : key.kind == DialogKeyKind::Flag ? before.*key.flag == after.*key.flag
+                                                             : true;
         if (!equal) {
-            return key;
+            return std::string(key.name);
         }
     }
     for (std::size_t k = 0; k < kAnswers; ++k) {
@@ -488,7 +474,7 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
         std::string differs = RecordDifference(ReadDialog(story, number),
                                                ReadDialog(rewritten, next[i]), index, next);
         if (differs.empty() &&
-            story.HasSection(SectionName(number)) != rewritten.HasSection(SectionName(next[i]))) {
+            story.HasSection(DialogSection(number)) != rewritten.HasSection(DialogSection(next[i]))) {
             differs = "presence";
         }
         if (!differs.empty()) {
