@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 
 #include "check/check_options.h"
+#include "check/edit/renumber_command.h"
+#include "check/edit/story_changes.h"
 #include "check/playthrough.h"
 #include "check/report.h"
 #include "check/story_check.h"
@@ -71,6 +73,20 @@ int Check(const CheckCommandLine& line, const std::string& folder) {
     return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
 }
 
+int Against(const CheckCommandLine& line, const std::string& folder) {
+    const StoryChanges changes = CompareStories(*line.againstFile, folder + "/" + kStoryFileName);
+    const std::string file = StoryFileAsNamed(line.story);
+    if (line.format == ReportFormat::Json) {
+        WriteJsonReport(changes.findings, file, std::cout);
+    } else {
+        WriteTextReport(changes.findings, file, std::cout);
+    }
+    std::cout.flush();
+    const FindingCounts counts = CountFindings(changes.findings);
+    std::cerr << StoryChangesSummary(changes) << "; " << SummaryLine(counts) << '\n';
+    return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +112,13 @@ int main(int argc, char** argv) {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
         if (!line.play.scripts.empty()) {
             return Play(folder, line.play);
+        }
+        if (line.renumber) {
+            return RunRenumber(folder, StoryFileAsNamed(line.story), {*line.renumber, line.inPlace},
+                               std::cout, std::cerr);
+        }
+        if (line.againstFile) {
+            return Against(line, folder);
         }
         return Check(line, folder);
     } catch (const std::exception& error) {

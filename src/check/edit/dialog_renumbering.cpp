@@ -364,9 +364,8 @@ void CheckDirections(const DialogPlaces& places, const DialogIndex& index, const
         const std::string answerKey = AnswerKey(k);
         const std::string answer = story.ReadText(DialogSection(dialog), answerKey, {});
         findings.push_back({place.line, Severity::Error, "dangling-direction",
-                            answerKey + " " + Quote(answer) + " of " +
-                                Section(dialog) + " leads to dialog " +
-                                std::to_string(*place.target) +
+                            answerKey + " " + Quote(answer) + " of " + Section(dialog) +
+                                " leads to dialog " + std::to_string(*place.target) +
                                 ", which no section has (was it deleted?): point " + key +
                                 " at another dialog, or at 0 so that the answer leads nowhere"});
     }
@@ -405,9 +404,8 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
         if (!IsPlainDecimal(place.written)) {
             result.findings.push_back(
                 {place.line, Severity::Note, "direction-in-decimal",
-                 DirectionKey(static_cast<std::size_t>(place.answer)) + " " +
-                     Quote(place.written) + " is written back in decimal, as " +
-                     std::to_string(now)});
+                 DirectionKey(static_cast<std::size_t>(place.answer)) + " " + Quote(place.written) +
+                     " is written back in decimal, as " + std::to_string(now)});
         }
     }
     return edits;
@@ -473,8 +471,8 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
         const std::int32_t number = index.dialogs[i].number;
         std::string differs = RecordDifference(ReadDialog(story, number),
                                                ReadDialog(rewritten, next[i]), index, next);
-        if (differs.empty() &&
-            story.HasSection(DialogSection(number)) != rewritten.HasSection(DialogSection(next[i]))) {
+        if (differs.empty() && story.HasSection(DialogSection(number)) !=
+                                   rewritten.HasSection(DialogSection(next[i]))) {
             differs = "presence";
         }
         if (!differs.empty()) {
@@ -558,5 +556,6 @@ std::string RenumberingSummary(const DialogRenumbering& renumbering) {
     };
     return "renumbered " + counted(renumbering.dialogs, "dialog") + ": " +
            std::to_string(renumbering.dialogsMoved) + " moved, " +
-           counted(renumbering.directionsRewritten, "direction") + " rewritten";
+           counted(renumbering.directionsRewritten, "direction") + " rewritten" +
+           (renumbering.sectionsMoved ? ", sections put in the order of their numbers" : "");
 }

@@ -72,9 +72,12 @@ struct DialogRenumbering {
     std::size_t dialogs = 0;
     std::size_t dialogsMoved = 0;
     std::size_t directionsRewritten = 0;
+    // Whether whole sections were moved as well; the edits then describe
+    // the numbers only, not the bytes.
+    bool sectionsMoved = false;
 
     bool Refused() const { return !bytes.has_value(); }
-    bool Changed() const { return !edits.empty(); }
+    bool Changed() const { return !edits.empty() || sectionsMoved; }
 };
 
 // Applies the mapping the rule chooses to the bytes of a story file. Raises

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "check/edit/file_order.h"
+#include "check/edit/reading_order.h"
 #include "check/report.h"
 #include "story/atomic_file.h"
 #include "story/ini_document.h"
@@ -65,7 +66,10 @@ void RenumberSave(const std::string& folder, const DialogRenumbering& renumberin
 int RunRenumber(const std::string& storyFolder, const std::string& shownFile,
                 const RenumberRequest& request, std::ostream& out, std::ostream& err) {
     const std::string path = Beside(storyFolder, kStoryFileName);
-    const DialogRenumbering renumbering = RenumberInFileOrder(ReadIniFileBytes(path));
+    std::string bytes = ReadIniFileBytes(path);
+    const DialogRenumbering renumbering = request.order == RenumberOrder::Reading
+                                              ? RenumberInReadingOrder(std::move(bytes))
+                                              : RenumberInFileOrder(std::move(bytes));
     WriteTextReport(renumbering.findings, shownFile, err);
     if (renumbering.Refused()) {
         err << "nothing was renumbered and nothing written: "
@@ -74,8 +78,9 @@ int RunRenumber(const std::string& storyFolder, const std::string& shownFile,
     }
     if (!renumbering.Changed()) {
         err << "nothing to renumber: the " << renumbering.dialogs
-            << (renumbering.dialogs == 1 ? " dialog is" : " dialogs are")
-            << " already numbered in file order; " << shownFile << " is left untouched\n";
+            << (renumbering.dialogs == 1 ? " dialog is" : " dialogs are") << " already numbered in "
+            << (request.order == RenumberOrder::Reading ? "reading" : "file") << " order; "
+            << shownFile << " is left untouched\n";
         if (!request.inPlace) {
             out << *renumbering.bytes;
         }

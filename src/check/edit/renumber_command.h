@@ -3,7 +3,13 @@
 #include <iosfwd>
 #include <string>
 
+// File: dialogs numbered by their place in the file. Reading: dialog 0, then
+// the dialogs in the order answers reach them (breadth first), then the
+// unreachable ones in file order, with the sections moved to match.
+enum class RenumberOrder { File, Reading };
+
 struct RenumberRequest {
+    RenumberOrder order = RenumberOrder::File;
     // Replace game.ini (and the folder's save.ini) instead of writing the
     // renumbered story to standard output.
     bool inPlace = false;

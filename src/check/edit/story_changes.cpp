@@ -10,6 +10,7 @@
 
 #include "check/story_graph.h"
 #include "check/story_lines.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/story_loader.h"
 
@@ -44,9 +45,11 @@ Version Read(const IniDocument& story) {
 }
 
 const std::string& AnswerText(const TdialogClass& dialog, std::size_t k) {
-    const std::array<const std::string*, kAnswers> answers = {
-        &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
-    return *answers[k];
+    return dialog.*kDialogKeys[kAnswerKeys[k]].text;
+}
+
+std::string AnswerKey(std::size_t k) {
+    return std::string(kDialogKeys[kAnswerKeys[k]].name);
 }
 
 std::size_t Combine(std::size_t seed, std::size_t hash) {
@@ -209,8 +212,9 @@ std::string Shown(const std::string& message) {
     return "\"" + shown + "\"";
 }
 
+// "to \"The waiter shrugs...\"", or "nowhere".
 std::string Leads(const Version& version, std::int32_t to) {
-    return to == kNone ? std::string("nowhere") : Shown(version.dialogs[to].message);
+    return to == kNone ? std::string("nowhere") : "to " + Shown(version.dialogs[to].message);
 }
 
 class Comparison {
@@ -269,7 +273,7 @@ class Comparison {
     std::size_t AnswerLine(std::size_t j, std::size_t k) const {
         const DialogLines* dialog = lines_.Dialog(static_cast<std::int32_t>(j));
         if (dialog != nullptr) {
-            for (const std::size_t key : {2 + 2 * k, 1 + 2 * k}) {
+            for (const std::size_t key : {kDirectionKeys[k], kAnswerKeys[k]}) {
                 if (dialog->keys[key] != 0) {
                     return dialog->keys[key];
                 }
@@ -310,8 +314,8 @@ class Comparison {
                 continue;  // it led to a removed dialog: reported there
             }
             Add(AnswerLine(j, k), Severity::Warning, "answer-retargeted",
-                std::string(kDialogKeys[1 + 2 * k]) + " \"" + Printable(text) + "\" led to " +
-                    Leads(old_, oldTarget) + " and now leads to " + Leads(now_, target));
+                AnswerKey(k) + " \"" + Printable(text) + "\" led " + Leads(old_, oldTarget) +
+                    " and now leads " + Leads(now_, target));
         }
     }
 
@@ -329,8 +333,7 @@ class Comparison {
                 for (std::size_t m = 0; m < kAnswers; ++m) {
                     if (AnswerText(now_.dialogs[q], m) == text) {
                         Add(AnswerLine(q, m), Severity::Note, "dialog-removed",
-                            what + "; " + kDialogKeys[1 + 2 * m] + " \"" + Printable(text) +
-                                "\" led to it");
+                            what + "; " + AnswerKey(m) + " \"" + Printable(text) + "\" led to it");
                         placed = true;
                         break;
                     }

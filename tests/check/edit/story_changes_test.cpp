@@ -145,7 +145,7 @@ TEST(StoryChangesTest, AnEndingNoLongerReachedIsLost) {
     EXPECT_EQ(Ids(changes.findings),
               (std::vector<std::string>{"answer-retargeted@3", "ending-lost@4"}));
     EXPECT_EQ(changes.findings[0].message,
-              "firstAnswer \"On\" led to \"The end.\" and now leads to nowhere");
+              "firstAnswer \"On\" led to \"The end.\" and now leads nowhere");
 }
 
 TEST(StoryChangesTest, AMissingOldVersionIsAnError) {
