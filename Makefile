@@ -57,19 +57,22 @@ screenshot: setup build
 # Speed, measured against peers in one run: story loading against inih and a
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
-# against the dot program (package graphviz, for the bench only). Prints
+# against the dot program (package graphviz, for the bench only), renumbering
+# and comparing two versions against the load. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench
+		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
+		renumber_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
 	@$(RELEASE)/present_bench
 	@$(RELEASE)/check_bench
 	@$(RELEASE)/playthrough_bench $(DEMO)
+	@$(RELEASE)/renumber_bench
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz
