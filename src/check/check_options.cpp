@@ -8,16 +8,32 @@ namespace {
 
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
-constexpr OptionModes kRenumberMode = 4U;
-constexpr OptionModes kAgainstMode = 8U;
+constexpr OptionModes kStatsMode = 4U;
+constexpr OptionModes kRenumberMode = 8U;
+constexpr OptionModes kAgainstMode = 16U;
 
 using CheckOption = Option<CheckCommandLine>;
 
+int PositiveNumber(const std::string& option, const std::string& value) {
+    int number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || number > 100000) {
+            number = 0;
+            break;
+        }
+        number = number * 10 + (c - '0');
+    }
+    if (number <= 0 || number > 100000) {
+        throw UsageError(option + " takes a number from 1 to 100000, not " + value);
+    }
+    return number;
+}
+
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 14> kCheckOptions = {{
+const std::array<CheckOption, 16> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
-      kCheckMode | kAgainstMode},
+      kCheckMode | kStatsMode | kAgainstMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          if (*value == "text") {
              line.format = ReportFormat::Text;
@@ -39,6 +55,17 @@ const std::array<CheckOption, 14> kCheckOptions = {{
              throw UsageError("--map writes a .svg or a .dot file, not " + *value);
          }
          line.mapFile = *value;
+     }},
+    {{"--stats", "", OptionValue::None, "",
+      "print the story in numbers instead of the findings:\n"
+      "dialogs, answers, endings, loops, words, the chains to\n"
+      "each ending with their reading times, and the media",
+      kStatsMode, kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.stats = true; }},
+    {{"--wpm", "", OptionValue::Required, "N", "reading speed for --stats, in words a minute (200)",
+      kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.wordsPerMinute = PositiveNumber("--wpm", *value);
      }},
     {{"--play", "", OptionValue::Required, "SCRIPT",
       "type the script's lines into the player and print the\n"

@@ -15,6 +15,7 @@
 #include "check/edit/story_changes.h"
 #include "check/playthrough.h"
 #include "check/report.h"
+#include "check/stats_report.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
 #include "story/story_folder.h"
@@ -54,6 +55,18 @@ int Play(const std::string& folder, PlaythroughOptions options) {
         options.coverageFile = Absolute(*options.coverageFile);
     }
     return RunPlaythroughs(Absolute(folder), options, std::cout, std::cerr);
+}
+
+int Stats(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
+    StoryStats stats = ComputeStoryStats(check.dialogs, check.graph);
+    stats.media = check.media;
+    if (line.format == ReportFormat::Json) {
+        WriteJsonStats(stats, line.wordsPerMinute, std::cout);
+    } else {
+        WriteTextStats(stats, line.wordsPerMinute, std::cout);
+    }
+    return 0;
 }
 
 int Check(const CheckCommandLine& line, const std::string& folder) {
@@ -119,6 +132,9 @@ int main(int argc, char** argv) {
         }
         if (line.againstFile) {
             return Against(line, folder);
+        }
+        if (line.stats) {
+            return Stats(line, folder);
         }
         return Check(line, folder);
     } catch (const std::exception& error) {

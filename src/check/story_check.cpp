@@ -266,6 +266,7 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
     media.FindUnusedMedia(findings);
+    check.media = media.Counts();
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();

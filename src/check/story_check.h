@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check/finding.h"
+#include "check/media_check.h"
 #include "check/story_graph.h"
 #include "story/dialog.h"
 
@@ -20,6 +21,7 @@ struct StoryCheck {
     Findings findings;
     // Per dialog: whether an error stands in its section.
     std::vector<bool> hasError;
+    MediaCounts media;
 };
 
 // Checks the story file game.ini of storyFolder and the media it names, on
