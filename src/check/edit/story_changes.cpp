@@ -25,15 +25,43 @@ constexpr double kLeastSimilarity = 0.5;
 
 struct Version {
     DialogTable dialogs;
-    StoryGraph graph;
     std::vector<std::array<std::int32_t, kAnswers>> targets;
     std::vector<std::size_t> messageHashes;
+    // Whether some chain of answers reaches the dialog from dialog 0.
+    std::vector<bool> reachable;
+
+    bool IsEnding(std::size_t d) const {
+        return std::all_of(targets[d].begin(), targets[d].end(),
+                           [](std::int32_t to) { return to == kNone; });
+    }
 };
+
+// Only reachability matters here: a flood along the targets, without the
+// rest of the story's analysis.
+std::vector<bool> ReachableFromStart(
+    const std::vector<std::array<std::int32_t, kAnswers>>& targets) {
+    std::vector<bool> seen(targets.size(), false);
+    if (targets.empty()) {
+        return seen;
+    }
+    std::vector<std::int32_t> pending = {0};
+    seen[0] = true;
+    while (!pending.empty()) {
+        const std::int32_t at = pending.back();
+        pending.pop_back();
+        for (const std::int32_t to : targets[static_cast<std::size_t>(at)]) {
+            if (to >= 0 && !seen[static_cast<std::size_t>(to)]) {
+                seen[static_cast<std::size_t>(to)] = true;
+                pending.push_back(to);
+            }
+        }
+    }
+    return seen;
+}
 
 Version Read(const IniDocument& story) {
     Version version;
     version.dialogs = ReadStory(story);
-    version.graph = AnalyseStory(version.dialogs);
     version.targets.reserve(version.dialogs.size());
     version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
@@ -41,6 +69,7 @@ Version Read(const IniDocument& story) {
         version.targets.push_back({targets[0], targets[1], targets[2], targets[3]});
         version.messageHashes.push_back(std::hash<std::string_view>()(dialog.message));
     }
+    version.reachable = ReachableFromStart(version.targets);
     return version;
 }
 
@@ -128,15 +157,30 @@ void MatchBy(const Version& old, const Version& now, Matching& matching, Key key
         }
     }
     std::sort(candidates.begin(), candidates.end());
+    // Per run of one key, where its first unpaired candidate stands: many
+    // dialogs may share a message, and each pairing starts there.
+    std::vector<std::size_t> firstOpen(candidates.size());
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        firstOpen[c] = c;
+    }
     for (std::size_t j = 0; j < now.dialogs.size(); ++j) {
         if (matching.oldOf[j] != kNone) {
             continue;
         }
         const std::size_t wanted = key(now, j);
-        auto at = std::lower_bound(candidates.begin(), candidates.end(),
-                                   std::make_pair(wanted, std::int32_t{0}));
-        for (; at != candidates.end() && at->first == wanted; ++at) {
-            const std::int32_t i = at->second;
+        const auto run = std::lower_bound(candidates.begin(), candidates.end(),
+                                          std::make_pair(wanted, std::int32_t{0}));
+        if (run == candidates.end() || run->first != wanted) {
+            continue;
+        }
+        const auto runStart = static_cast<std::size_t>(run - candidates.begin());
+        std::size_t& open = firstOpen[runStart];
+        while (open < candidates.size() && candidates[open].first == wanted &&
+               matching.nowOf[candidates[open].second] != kNone) {
+            ++open;
+        }
+        for (std::size_t c = open; c < candidates.size() && candidates[c].first == wanted; ++c) {
+            const std::int32_t i = candidates[c].second;
             if (matching.nowOf[i] == kNone && accept(static_cast<std::size_t>(i), j)) {
                 matching.oldOf[j] = i;
                 matching.nowOf[i] = static_cast<std::int32_t>(j);
@@ -244,9 +288,9 @@ class Comparison {
             if (matching_.nowOf[i] == kNone) {
                 ReportRemoved(i);
             }
-            const bool wasEnding = old_.graph.ending[i] && old_.graph.reachable[i];
+            const bool wasEnding = old_.IsEnding(i) && old_.reachable[i];
             const std::int32_t j = matching_.nowOf[i];
-            if (wasEnding && (j == kNone || !now_.graph.reachable[j])) {
+            if (wasEnding && (j == kNone || !now_.reachable[j])) {
                 Add(j == kNone ? 1 : Header(j), Severity::Warning, "ending-lost",
                     "the ending " + Shown(old_.dialogs[i].message) +
                         " of the old version is no longer reachable");
