@@ -9,8 +9,9 @@ namespace {
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
 constexpr OptionModes kStatsMode = 4U;
-constexpr OptionModes kRenumberMode = 8U;
-constexpr OptionModes kAgainstMode = 16U;
+constexpr OptionModes kLspMode = 8U;
+constexpr OptionModes kRenumberMode = 16U;
+constexpr OptionModes kAgainstMode = 32U;
 
 using CheckOption = Option<CheckCommandLine>;
 
@@ -30,7 +31,7 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 16> kCheckOptions = {{
+const std::array<CheckOption, 17> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode | kStatsMode | kAgainstMode},
@@ -102,6 +103,11 @@ const std::array<CheckOption, 16> kCheckOptions = {{
              line.play.coverageFile = *value;
          }
      }},
+    {{"--lsp", "", OptionValue::None, "",
+      "run as a language server for editors, speaking the\n"
+      "Language Server Protocol on standard input and output",
+      kLspMode, kLspMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.lsp = true; }},
     {{"--renumber", "", OptionValue::Optional, "reading",
       "number the dialogs 0, 1, 2, ... in file order (with\n"
       "=reading: in the order answers reach them, sections\n"
@@ -145,6 +151,9 @@ std::vector<OptionSpec> CheckOptionSpecs() {
 CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments) {
     CheckCommandLine line;
     const std::vector<std::string> stories = ApplyCommandLine(kCheckOptions, arguments, line);
+    if (line.lsp && !stories.empty()) {
+        throw UsageError("--lsp takes no story: the editor opens the stories");
+    }
     if (stories.size() > 1) {
         throw UsageError("more than one story: " + stories[1]);
     }
@@ -159,6 +168,8 @@ std::string CheckUsage() {
            "Checks a story folder (or its game.ini; default: the working directory)\n"
            "for the mistakes the player would meet, with the lines they stand on.\n"
            "With --play, plays scripts through the player instead; the options\n"
+           "that check a story do not go with it; with --lsp, serves the stories\n"
+           "an editor opens.\n"
            "that check a story do not go with it. With --renumber, renumbers the\n"
            "story's dialogs; with --against, compares it with an earlier version.\n"
            "\n" +

@@ -16,6 +16,8 @@ struct CheckCommandLine {
     bool decode = false;
     bool help = false;
     bool version = false;
+    // Speak the language server protocol on standard input and output.
+    bool lsp = false;
     std::optional<std::string> mapFile;
     // Print the story in numbers instead of the findings.
     bool stats = false;

@@ -10,9 +10,12 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include "check/check_options.h"
 #include "check/edit/renumber_command.h"
 #include "check/edit/story_changes.h"
+#include "check/lsp/stdio_server.h"
 #include "check/playthrough.h"
 #include "check/report.h"
 #include "check/stats_report.h"
@@ -120,6 +123,9 @@ int main(int argc, char** argv) {
     }
     // Qt finds its image plugins through the application object.
     QCoreApplication application(argc, argv);
+    if (line.lsp) {
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    }
     std::string folder;
     try {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::uint32_t kWrittenBit = 0x80000000U;
+static_assert(kWrittenBit == kIniSizeLimit);
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -236,7 +237,8 @@ struct IniDocument::Index {
     mutable std::size_t lastFound = kNone;
 
     void Parse(std::string contents, const std::string& path, IniLineObserver* observer);
-    void AddLine(std::string_view line, std::size_t number, IniLineObserver* observer);
+    void AddLine(std::string_view line, std::size_t number, std::size_t column,
+                 IniLineObserver* observer);
     void AddSection(std::string_view name);
     std::size_t FindSection(std::string_view name) const;
     std::size_t FindKey(std::size_t section, std::string_view key) const;
@@ -283,7 +285,9 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
             nextReturn = NextOf(bytes, '\r', begin);
         }
         const std::size_t lineEnd = std::min(nextLineFeed, nextReturn);
-        AddLine(Trim(bytes.substr(begin, lineEnd - begin)), number, observer);
+        const std::string_view line = Trim(bytes.substr(begin, lineEnd - begin));
+        AddLine(line, number, static_cast<std::size_t>(line.data() - bytes.data()) - begin,
+                observer);
         if (lineEnd == bytes.size()) {
             break;
         }
@@ -301,13 +305,14 @@ void IniDocument::Index::AddSection(std::string_view name) {
     sections.push_back({name, entries.size(), 0});
 }
 
-void IniDocument::Index::AddLine(std::string_view line, std::size_t number,
+void IniDocument::Index::AddLine(std::string_view line, std::size_t number, std::size_t column,
                                  IniLineObserver* observer) {
     if (line.empty()) {
         return;
     }
     IniLine seen;
     seen.number = number;
+    seen.column = column;
     seen.text = line;
     const bool inSection = !sections.empty();
     const bool header = line.size() >= 2 && line.front() == '[' && line.back() == ']';

@@ -48,6 +48,7 @@ struct IniLine {
     std::string_view name;   // a section's name (Header and CommentBlock)
     std::string_view key;    // Key: the trimmed key
     std::string_view value;  // Key and Bare: the trimmed value as stored
+    std::size_t column = 0;  // where text starts in its physical line, in bytes
 };
 
 // Sees each line while a document is read. The views point into the
@@ -135,6 +136,9 @@ class IniDocument::StoreOnce {
 // The bytes of the file at path as Open reads them, with the same refusals
 // ("Unable to open file ...", also for a file of 2 GiB or more).
 std::string ReadIniFileBytes(const std::string& path);
+
+// The size from which a file or its text is refused as too large.
+inline constexpr std::size_t kIniSizeLimit = std::size_t{1} << 31;
 
 // Whether two names match as the reader matches them: byte for byte with only
 // the ASCII letters folded.
