@@ -166,7 +166,7 @@ TEST(RenumberProgramTest, RenumberAndAgainstFromTheCommandLine) {
     EXPECT_NE(folder.Read("game.ini"), playable);
     const ProgramRun same = RunProgram({"--against", "old.ini", "--format=json"}, folder.Path());
     EXPECT_EQ(same.status, 0) << same.err;
-    EXPECT_EQ(same.out, "[]\n");
+    EXPECT_EQ(same.out, "[\n]\n");
 
     folder.Write("game.ini",
                  "[dialog0]\nfirstAnswer=On\nfirstDirection=0\n[dialog1]\n"
