@@ -60,6 +60,7 @@ screenshot: setup build
 # against its bare decode, quillmere-check against the load and its map
 # against the dot program (package graphviz, for the bench only), the
 # language server's edits and requests against quillmere-check runs,
+# author mode's reload from the last write to the repaint, in parts, and
 # renumbering and comparing two versions against the load. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
@@ -67,7 +68,7 @@ bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
 		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
-		lsp_bench quillmere-check renumber_bench
+		lsp_bench quillmere-check reload_bench renumber_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
@@ -75,6 +76,7 @@ bench: setup
 	@$(RELEASE)/check_bench
 	@$(RELEASE)/playthrough_bench $(DEMO)
 	@$(RELEASE)/lsp_bench $(DEMO)
+	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -25,12 +25,12 @@ void SaveGame(const Game& game, Screen& screen, const std::string& path) {
     screen.AppendEntry("game saved.");
 }
 
-void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
+bool LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
               const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         screen.AppendEntry("save.ini not found!");
-        return;
+        return false;
     }
     screen.ClearText();
     IniDocument save = IniDocument::Open(path);
@@ -40,6 +40,7 @@ void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presen
         screen.LoadPicture(MediaPath("pictures", game.lastImage));
     }
     music.PlayMusic(game.lastMusic);
-    presenter.PresentDialog(save.ReadInteger(kSection, "currentDialog", 0));
+    const bool presented = presenter.PresentDialog(save.ReadInteger(kSection, "currentDialog", 0));
     save.Close();
+    return presented;
 }
