@@ -11,7 +11,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	librsvg2-bin lintian desktop-file-utils \
 	libgraphviz-dev graphviz chromium
 
-.PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
+.PHONY: setup print-packages build test package play bench fuzz stress stress-ci walk screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -20,6 +20,9 @@ setup:
 		echo "Installing:" $$missing; \
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
+
+print-packages:
+	@echo $(PACKAGES)
 
 build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
