@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::uint32_t kWrittenBit = 0x80000000U;
+// Four times the largest story of the benchmarks (100,000 dialogs, 62 MB):
+// no story comes near it, and loading one of that size takes about 0.7 GB and
+// a few seconds. Past it a stranger's file only costs the reader memory.
+constexpr std::size_t kMostFileBytes = std::size_t{256} << 20;
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -85,11 +90,20 @@ std::string WithoutLineBreaks(std::string_view text) {
     throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
 }
 
+enum class Entry { AnyFile, RegularFileItself };
+
 // The bytes of the file at path, refused as too large once they would reach
 // limit: from the file's size before anything is read, and again while
-// reading, for a file that grows meanwhile.
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// reading, for a file that grows meanwhile. With RegularFileItself a link, a
+// pipe, a device or a folder at path (or no entry) gives nothing: the entry is
+// opened without following a link and without waiting on a pipe or device.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit, Entry entry) {
+    const bool itself = entry == Entry::RegularFileItself;
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0));
+    if (fd < 0 && itself && (errno == ELOOP || errno == ENOENT || errno == ENXIO)) {
+        return std::nullopt;
+    }
     if (fd < 0) {
         CannotOpen(path, errno);
     }
@@ -100,6 +114,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     struct stat status {};
     if (fstat(fd, &status) != 0) {
         fail(errno);
+    }
+    if (itself && !S_ISREG(status.st_mode)) {
+        close(fd);
+        return std::nullopt;
     }
     const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
     if (size >= limit) {
@@ -436,14 +454,26 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     if (!std::filesystem::is_regular_file(document.path_, error)) {
         return document;
     }
-    std::string bytes = ReadWholeFile(document.path_, kWrittenBit);
-    if (DecodedSize(bytes) >= kWrittenBit) {
-        CannotOpen(document.path_, EFBIG);
+    document.Read(*ReadWholeFile(document.path_, kMostFileBytes, Entry::AnyFile), observer);
+    return document;
+}
+
+IniDocument IniDocument::OpenRegularFile(std::string path) {
+    IniDocument document(std::move(path));
+    if (std::optional<std::string> bytes =
+            ReadWholeFile(document.path_, kMostFileBytes, Entry::RegularFileItself)) {
+        document.Read(std::move(*bytes), nullptr);
+    }
+    return document;
+}
+
+void IniDocument::Read(std::string bytes, IniLineObserver* observer) {
+    if (DecodedSize(bytes) >= kMostFileBytes) {
+        CannotOpen(path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));
-    document.index_->encoding = decoded.encoding;
-    document.index_->Parse(std::move(decoded.utf8), document.path_, observer);
-    return document;
+    index_->encoding = decoded.encoding;
+    index_->Parse(std::move(decoded.utf8), path_, observer);
 }
 
 TextEncoding IniDocument::Encoding() const {

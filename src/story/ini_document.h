@@ -65,10 +65,16 @@ class IniDocument {
     // Loads the file at path, or starts empty when there is no file there (a
     // folder does not count). Raises "Unable to open file ..." when it exists
     // but cannot be read, and with "File too large" when the file or its text
-    // would take 2 GiB or more, before reading or decoding it. The path is
+    // would take 256 MiB or more, before reading or decoding it. The path is
     // kept as given for every store. An observer sees every line as the
     // reader classifies it.
     static IniDocument Open(std::string path, IniLineObserver* observer = nullptr);
+    // The same for a file that a stranger's folder may plant (the save file):
+    // the entry at path is read only when it is a regular file itself, opened
+    // without following a link and without waiting on a pipe or a device.
+    // Anything else there counts as no file, and a store then replaces the
+    // entry itself, never what it points to.
+    static IniDocument OpenRegularFile(std::string path);
 
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;
@@ -96,6 +102,7 @@ class IniDocument {
     struct Index;
 
     explicit IniDocument(std::string path);
+    void Read(std::string bytes, IniLineObserver* observer);
     void StoreUnlessHeld();
     void Store();
 
