@@ -6,3 +6,11 @@ if(NOT IS_DIRECTORY "${usr}/bin")
     message(FATAL_ERROR "no ${usr}/bin to move to /usr/games")
 endif()
 file(RENAME "${usr}/bin" "${usr}/games")
+
+# The menu starts the installed player whatever the session's PATH holds:
+# /usr/games is missing from some (root's, some display managers'), and a
+# program of the same name earlier in it is not ours.
+set(entry "${usr}/share/applications/quillmere.desktop")
+file(READ "${entry}" text)
+string(REPLACE "\nExec=quillmere " "\nExec=/usr/games/quillmere " text "${text}")
+file(WRITE "${entry}" "${text}")
