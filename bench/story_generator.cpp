@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "story/dialog_keys.h"
+
 namespace {
 
 // SplitMix64: small, fast and the same on every platform, unlike the standard
@@ -64,12 +66,6 @@ constexpr std::array<std::string_view, 40> kCyrillic = {
 
 constexpr std::array<std::string_view, 8> kPunctuation = {
     ".", ",", ".", "!", "?", ";", ":", " —",
-};
-
-constexpr std::array<std::string_view, 13> kKeys = {
-    "message",     "firstAnswer",    "firstDirection", "secondAnswer",    "secondDirection",
-    "thirdAnswer", "thirdDirection", "fourthAnswer",   "fourthDirection", "image",
-    "music",       "video",          "prevMusicStop",
 };
 
 enum class Language { English, Latin, Cyrillic };
@@ -213,29 +209,30 @@ std::string NumberedName(std::string_view stem, std::uint64_t number, std::strin
 
 // The value of key k of a dialog.
 std::string DialogValue(Random& random, std::size_t k, Language language, std::int64_t dialogs) {
-    switch (k) {
-        case 0:
-            return Sentences(random, language, 160 + random.Below(120));
-        case 1:
-        case 3:
-        case 5:
-        case 7:
-            return std::to_string(k / 2 + 1) + ". " +
-                   Sentences(random, language, 20 + random.Below(30));
-        case 2:
-        case 4:
-        case 6:
-        case 8:
+    switch (kDialogKeys[k].kind) {
+        case DialogKeyKind::Integer:
             return Direction(random, dialogs);
-        case 9:
-            return random.Chance(70) ? NumberedName("scene_", random.Below(400), ".jpg") : "";
-        case 10:
-            return random.Chance(30) ? NumberedName("theme_", random.Below(40), ".ogg") : "";
-        case 11:
-            return random.Chance(3) ? NumberedName("clip_", random.Below(20), ".mp4") : "";
-        default:
+        case DialogKeyKind::Flag:
             return random.Chance(15) ? "1" : "0";
+        case DialogKeyKind::Text:
+            break;
     }
+    for (std::size_t a = 0; a < kAnswerKeys.size(); ++a) {
+        if (k == kAnswerKeys[a]) {
+            return std::to_string(a + 1) + ". " +
+                   Sentences(random, language, 20 + random.Below(30));
+        }
+    }
+    if (k == DialogKeyIndex("image")) {
+        return random.Chance(70) ? NumberedName("scene_", random.Below(400), ".jpg") : "";
+    }
+    if (k == DialogKeyIndex("music")) {
+        return random.Chance(30) ? NumberedName("theme_", random.Below(40), ".ogg") : "";
+    }
+    if (k == DialogKeyIndex("video")) {
+        return random.Chance(3) ? NumberedName("clip_", random.Below(20), ".mp4") : "";
+    }
+    return Sentences(random, language, 160 + random.Below(120));
 }
 
 std::string KeyAsWritten(Random& random, std::string_view key) {
@@ -263,12 +260,12 @@ void WriteDialog(StoryWriter& writer, Random& random, std::int64_t number, std::
     // A section needs its message: one without any key would end the story.
     const bool sparse = random.Chance(8);
     const bool spaced = random.Chance(30);
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+    for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
         if (k > 0 && sparse && random.Chance(35)) {
             continue;
         }
-        writer.Value(KeyAsWritten(random, kKeys[k]), DialogValue(random, k, language, dialogs),
-                     spaced);
+        writer.Value(KeyAsWritten(random, kDialogKeys[k].name),
+                     DialogValue(random, k, language, dialogs), spaced);
         if (k == 0 && random.Chance(5)) {
             writer.Line("; " + Sentences(random, Language::English, 30));
         }

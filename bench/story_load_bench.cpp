@@ -29,6 +29,7 @@
 #include "child_process/child_process.h"
 #include "median.h"
 #include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
 #include "story_generator.h"
@@ -175,56 +176,32 @@ std::optional<Sample> Measure(Loader loader, const std::string& path) {
     });
 }
 
-constexpr std::array<const char*, 13> kDialogKeys = {
-    "message",     "firstanswer",    "firstdirection", "secondanswer",    "seconddirection",
-    "thirdanswer", "thirddirection", "fourthanswer",   "fourthdirection", "image",
-    "music",       "video",          "prevmusicstop",
-};
-
-// The dialog number of a section "dialog<n>", or -1.
-std::int64_t DialogNumber(std::string_view section) {
-    constexpr std::string_view kPrefix = "dialog";
-    if (section.size() <= kPrefix.size() ||
-        LowerAscii(section.substr(0, kPrefix.size())) != kPrefix) {
-        return -1;
+// Field k of a dialog as text.
+std::string FieldText(const TdialogClass& d, const DialogKey& key) {
+    switch (key.kind) {
+        case DialogKeyKind::Integer:
+            return std::to_string(d.*key.integer);
+        case DialogKeyKind::Flag:
+            return d.*key.flag ? "1" : "0";
+        case DialogKeyKind::Text:
+            break;
     }
-    std::int64_t number = 0;
-    for (char c : section.substr(kPrefix.size())) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        number = number * 10 + (c - '0');
-    }
-    return number;
+    return d.*key.text;
 }
 
-// The thirteen fields of a dialog as text, in the order of kDialogKeys.
-std::array<std::string, 13> Fields(const TdialogClass& d) {
-    return {d.message,
-            d.firstAnswer,
-            std::to_string(d.firstDirection),
-            d.secondAnswer,
-            std::to_string(d.secondDirection),
-            d.thirdAnswer,
-            std::to_string(d.thirdDirection),
-            d.fourthAnswer,
-            std::to_string(d.fourthDirection),
-            d.image,
-            d.music,
-            d.video,
-            d.prevMusicStop ? "1" : "0"};
-}
-
-// What our loader makes of the first value inih found for key k, or of none.
-std::string Expected(std::size_t k, const std::optional<std::string>& value) {
-    const bool direction = k == 2 || k == 4 || k == 6 || k == 8;
-    if (direction) {
-        return std::to_string(value ? ConvertInteger(*value).value_or(0) : 0);
+// What our loader makes of the first value inih found for a key, or of none.
+std::string Expected(const DialogKey& key, const std::optional<std::string>& value) {
+    switch (key.kind) {
+        case DialogKeyKind::Integer:
+            return std::to_string(value ? ConvertInteger(*value).value_or(key.defaultInteger)
+                                        : key.defaultInteger);
+        case DialogKeyKind::Flag:
+            return value ? (!value->empty() && value->front() == '1' ? "1" : "0")
+                         : (key.defaultFlag ? "1" : "0");
+        case DialogKeyKind::Text:
+            break;
     }
-    if (k == 12) {
-        return value && !value->empty() && value->front() == '1' ? "1" : "0";
-    }
-    return value.value_or("");
+    return value.value_or(std::string(key.defaultText));
 }
 
 // Compares every field our loader read with inih's values; returns the number
@@ -250,27 +227,27 @@ Sample Verify(const std::string& path, const GeneratedStory& story) {
         report("inih returned " + std::to_string(values->size()) + " values of " +
                std::to_string(story.values));
     }
-    std::vector<std::array<std::optional<std::string>, 13>> found(dialogs->size());
+    std::vector<std::array<std::optional<std::string>, kDialogKeyCount>> found(dialogs->size());
     for (const IniValue& entry : *values) {
-        const std::int64_t number = DialogNumber(entry.section);
-        if (number < 0 || number >= static_cast<std::int64_t>(found.size())) {
+        const std::optional<std::int32_t> number = DialogNumberOf(entry.section);
+        if (!number || static_cast<std::size_t>(*number) >= found.size()) {
             continue;
         }
         const std::string key = LowerAscii(entry.key);
         for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
-            auto& slot = found[static_cast<std::size_t>(number)][k];
-            if (key == kDialogKeys[k] && !slot) {
+            auto& slot = found[static_cast<std::size_t>(*number)][k];
+            if (key == LowerAscii(kDialogKeys[k].name) && !slot) {
                 slot = entry.value;
             }
         }
     }
     for (std::size_t j = 0; j < dialogs->size(); ++j) {
-        const std::array<std::string, 13> ours = Fields((*dialogs)[j]);
         for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
-            const std::string expected = Expected(k, found[j][k]);
-            if (ours[k] != expected) {
-                report("dialog" + std::to_string(j) + " " + kDialogKeys[k] + ": ours \"" + ours[k] +
-                       "\", inih \"" + expected + "\"");
+            const std::string ours = FieldText((*dialogs)[j], kDialogKeys[k]);
+            const std::string expected = Expected(kDialogKeys[k], found[j][k]);
+            if (ours != expected) {
+                report("dialog" + std::to_string(j) + " " + std::string(kDialogKeys[k].name) +
+                       ": ours \"" + ours + "\", inih \"" + expected + "\"");
             }
         }
     }

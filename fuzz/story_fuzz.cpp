@@ -1,7 +1,7 @@
 // Arbitrary bytes as the story file: loading must survive them, a walk that
 // follows every direction the story gives must stay inside the table, and the
 // authors' checker must agree with the loader and place every finding on a
-// line of the file.
+// line of the file by its id's rule.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,10 +12,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "check/story_check.h"
 #include "fuzz_folder.h"
 #include "story/story_loader.h"
+#include "story/text_encoding.h"
 
 namespace {
 
@@ -33,6 +36,89 @@ const TdialogClass* Follow(const DialogTable& dialogs, std::int32_t direction) {
         return nullptr;
     }
     return &dialogs[static_cast<std::size_t>(direction)];
+}
+
+// Where the findings of an id stand.
+enum class LineRule {
+    OnText,       // on the line of the header, key or text it is about
+    FirstHeader,  // at the first header, or line 1 when there is none
+    FirstLine,    // at line 1: it is about the whole story folder
+};
+
+struct KnownId {
+    std::string_view id;
+    LineRule rule;
+};
+
+constexpr KnownId kKnownIds[] = {
+    {"no-dialog0", LineRule::FirstHeader},
+    {"unread-after-gap", LineRule::OnText},
+    {"duplicate-section", LineRule::OnText},
+    {"duplicate-key", LineRule::OnText},
+    {"unknown-key", LineRule::OnText},
+    {"key-before-section", LineRule::OnText},
+    {"not-a-header", LineRule::OnText},
+    {"line-not-read", LineRule::OnText},
+    {"misnamed-dialog", LineRule::OnText},
+    {"quotes-removed", LineRule::OnText},
+    {"answer-number", LineRule::OnText},
+    {"unused-media", LineRule::FirstLine},
+    {"direction-not-number", LineRule::OnText},
+    {"direction-outside", LineRule::OnText},
+    {"direction-without-answer", LineRule::OnText},
+    {"answer-leads-nowhere", LineRule::OnText},
+    {"unreachable", LineRule::OnText},
+    {"trapped", LineRule::OnText},
+    {"flag-value", LineRule::OnText},
+    {"text-encoding", LineRule::OnText},
+    {"missing-media", LineRule::OnText},
+    {"media-outside-folder", LineRule::OnText},
+    {"picture-extension", LineRule::OnText},
+    {"picture-unreadable", LineRule::OnText},
+    {"music-name", LineRule::OnText},
+    {"video-not-video", LineRule::OnText},
+};
+
+// Per physical line of the decoded story (from line 1), whether it holds more
+// than blanks and control bytes, as the reader splits and trims lines.
+std::vector<bool> LinesWithText(const std::uint8_t* data, std::size_t size) {
+    const std::string text =
+        DecodeText(std::string(reinterpret_cast<const char*>(data), size)).utf8;
+    std::vector<bool> lines(1, false);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+            lines.push_back(false);
+        } else if (static_cast<unsigned char>(c) > 0x20) {
+            lines.back() = true;
+        }
+    }
+    return lines;
+}
+
+void RequireOnItsLine(const Finding& finding, const std::vector<bool>& lines) {
+    const KnownId* known = nullptr;
+    for (const KnownId& candidate : kKnownIds) {
+        if (candidate.id == finding.id) {
+            known = &candidate;
+        }
+    }
+    Require(known != nullptr, "a finding has a known id");
+    Require(finding.line >= 1 && finding.line <= lines.size(), "a finding is on a line");
+    switch (known->rule) {
+        case LineRule::OnText:
+            Require(lines[finding.line - 1], "a finding is on a line that holds text");
+            break;
+        case LineRule::FirstHeader:
+            Require(finding.line == 1 || lines[finding.line - 1], "no-dialog0 is at a header");
+            break;
+        case LineRule::FirstLine:
+            Require(finding.line == 1, "a finding about the folder is at line 1");
+            break;
+    }
 }
 
 }  // namespace
@@ -63,10 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StoryCheck check = CheckStory(".", {});
     Require(check.dialogs.size() == dialogs->size(), "the checker reads the loader's table");
     Require(check.graph.reachable.size() == dialogs->size(), "the graph covers the table");
-    const std::size_t lineEnds = static_cast<std::size_t>(std::count(data, data + size, '\n') +
-                                                          std::count(data, data + size, '\r'));
+    const std::vector<bool> lines = LinesWithText(data, size);
     for (const Finding& finding : check.findings) {
-        Require(finding.line >= 1 && finding.line <= lineEnds + 1, "a finding is on a line");
+        RequireOnItsLine(finding, lines);
     }
     return 0;
 }

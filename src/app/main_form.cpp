@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/text_conversion.h"
+#include "presentation/start_dialog.h"
 #include "story/story_loader.h"
 
 namespace {
@@ -182,6 +183,11 @@ void TmainForm::FormCreate() {
     }
     game_.dialogs = std::move(*dialogs);
     presenter_.PresentDialog(0);
+}
+
+void TmainForm::FormCreate(DialogTable dialogs, std::int32_t start) {
+    game_.dialogs = std::move(dialogs);
+    StartAtDialog(game_, *this, music_, presenter_, start);
 }
 
 void TmainForm::inputTextKeyPress(char32_t key) {

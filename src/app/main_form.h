@@ -31,6 +31,9 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     // Loads the story and presents its first dialog; runs before the window
     // is shown.
     void FormCreate();
+    // As FormCreate, on a story already read, starting at dialog start (inside
+    // its table) with the picture and music of the way there.
+    void FormCreate(DialogTable dialogs, std::int32_t start);
     // Frees the story and the presentation state; the window stays.
     void ReleaseData();
     // Places the window in the middle of the bounding rectangle of all

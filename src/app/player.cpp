@@ -28,8 +28,9 @@ class AbortTarget {
 }  // namespace
 
 int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+    PlayerStart start;
     if (const std::optional<int> status =
-            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr)) {
+            ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &start)) {
         return *status;
     }
     // Everything below lives longer than whatever points at it: the window
@@ -61,7 +62,11 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     TmainForm mainForm(musicDevice, launcher, errors);
     const AbortTarget aborts(abortTarget, mainForm);
     try {
-        mainForm.FormCreate();
+        if (start.dialogs) {
+            mainForm.FormCreate(std::move(*start.dialogs), start.dialog);
+        } else {
+            mainForm.FormCreate();
+        }
     } catch (...) {
         errors.ReportCurrentException();
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/playthrough.h"
+#include "options/option_table.h"
 
 enum class ReportFormat { Text, Json };
 
@@ -20,10 +21,14 @@ struct CheckCommandLine {
     PlaythroughOptions play;
 };
 
-// Reads the arguments after the program name. Raises std::invalid_argument
-// with a one-line message for an unknown option, a missing value, a map file
+// Reads the arguments after the program name. Raises UsageError with a
+// one-line message for an unknown option, a missing value, options that do
+// not go together (--play with the options that check a story), a map file
 // that is neither .svg nor .dot, or more than one story.
 CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments);
+
+// The options of quillmere-check, as the parser and the help know them.
+std::vector<OptionSpec> CheckOptionSpecs();
 
 // The usage text for --help and for errors.
 std::string CheckUsage();

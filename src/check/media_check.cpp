@@ -1,24 +1,94 @@
 #include "check/media_check.h"
 
+#include <QImageReader>
 #include <QString>
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <map>
 
+#include "check/decoder_messages.h"
+#include "check/media_suggestion.h"
 #include "pictures/picture_loader.h"
 #include "platform/video_type.h"
 #include "presentation/media_names.h"
 #include "presentation/music_channel.h"
+#include "story/ascii_case.h"
+#include "story/ini_document.h"
+
+namespace {
+
+constexpr const char* kMediaFolders[] = {"pictures", "music", "video"};
+
+// The picture format a file's content shows, as a message names it, where it
+// is one of the formats the player reads and not the one its extension says.
+std::string OtherPictureFormat(const QString& path, const QString& extension) {
+    const std::string content = QImageReader::imageFormat(path).toStdString();
+    static const std::map<std::string, std::string> kShownNames = {
+        {"png", "PNG"},   {"xpm", "XPM"},   {"bmp", "BMP"},  {"cur", "CUR"},  {"ico", "ICO"},
+        {"icns", "ICNS"}, {"jpeg", "JPEG"}, {"jpg", "JPEG"}, {"tif", "TIFF"}, {"tiff", "TIFF"},
+        {"gif", "GIF"},   {"pbm", "PBM"},   {"pgm", "PGM"},  {"ppm", "PPM"}};
+    const auto found = kShownNames.find(content);
+    if (found == kShownNames.end()) {
+        return {};
+    }
+    const std::string wanted = LowerAscii(extension.toStdString());
+    const auto byExtension =
+        kShownNames.find(wanted == "jpe" || wanted == "jfif" ? "jpeg" : wanted);
+    if (byExtension != kShownNames.end() && byExtension->second == found->second) {
+        return {};
+    }
+    return found->second;
+}
+
+}  // namespace
 
 MediaCheck::MediaCheck(std::string storyFolder, bool decode)
     : storyFolder_(std::move(storyFolder)), decode_(decode) {}
 
-std::string MediaCheck::FolderPath(const char* folder) const {
-    return storyFolder_.empty() || storyFolder_ == "." ? std::string(folder)
-                                                       : MediaPath(storyFolder_, folder);
+std::string MediaCheck::FolderPath(const std::string& folder) const {
+    return storyFolder_.empty() || storyFolder_ == "." ? folder : MediaPath(storyFolder_, folder);
+}
+
+const std::vector<std::string>& MediaCheck::FilesIn(const std::string& folder) {
+    auto [known, added] = folderFiles_.try_emplace(folder);
+    if (added) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(FolderPath(folder), error), end;
+             !error && entry != end; entry.increment(error)) {
+            std::error_code typeError;
+            if (entry->is_regular_file(typeError)) {
+                known->second.push_back(entry->path().filename().string());
+            }
+        }
+        std::sort(known->second.begin(), known->second.end());
+    }
+    return known->second;
+}
+
+std::string MediaCheck::HowToName(const char* folder, const std::string& name) {
+    const std::string prefix = std::string(folder) + "/";
+    if (name.size() > prefix.size() && IniNamesMatch(name.substr(0, prefix.size()), prefix)) {
+        return "; names are relative to " + prefix + ", so write " +
+               Printable(name.substr(prefix.size()));
+    }
+    const std::size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string file = name.substr(directory.size());
+    const std::optional<MediaSuggestion> suggestion =
+        SuggestMediaFile(file, FilesIn(std::string(folder) + "/" + directory));
+    if (!suggestion) {
+        return {};
+    }
+    const std::string shown = Printable(directory + suggestion->name);
+    return suggestion->how.empty() ? "; did you mean " + shown + "?"
+                                   : "; the folder holds " + shown + ", " + suggestion->how;
 }
 
 bool MediaCheck::IsPresent(const char* key, const char* folder, const std::string& name,
-                           std::size_t line, Findings& findings) const {
+                           std::size_t line, Findings& findings) {
+    named_[folder].insert(name);
     const std::string shown = Printable(name);
     if (!IsSafeMediaName(name)) {
         findings.push_back({line, Severity::Error, "media-outside-folder",
@@ -30,7 +100,7 @@ bool MediaCheck::IsPresent(const char* key, const char* folder, const std::strin
         findings.push_back({line, Severity::Error, "missing-media",
                             std::string(folder) + "/" + shown +
                                 " does not exist; the player would show \"File " + shown +
-                                " not found!\""});
+                                " not found!\"" + HowToName(folder, name)});
         return false;
     }
     return true;
@@ -40,6 +110,7 @@ void MediaCheck::CheckPicture(const std::string& name, std::size_t line, Finding
     const QString qname = QString::fromStdString(name);
     const QString extension = PictureExtension(qname);
     if (IsSafeMediaName(name) && !extension.isEmpty() && !IsPictureExtension(extension)) {
+        named_["pictures"].insert(name);
         findings.push_back(
             {line, Severity::Error, "picture-extension",
              "image \"" + Printable(name) + "\" has the extension ." +
@@ -54,17 +125,29 @@ void MediaCheck::CheckPicture(const std::string& name, std::size_t line, Finding
     const std::string path = MediaPath(FolderPath("pictures"), name);
     auto [known, added] = pictureFailures_.try_emplace(path);
     if (added) {
+        const QString file = QString::fromStdString(path);
+        DecoderMessages decoderSays;
         try {
-            const QString file = QString::fromStdString(path);
             if (decode_) {
                 LoadPictureFile(file);
             } else {
                 CheckPictureHeader(file);
             }
+            decoderSays.Finish();
         } catch (const std::exception& error) {
+            const std::string said = decoderSays.Finish();
             known->second = error.what();
             if (known->second.empty()) {
                 known->second = "the picture cannot be read";
+            }
+            if (!said.empty()) {
+                known->second += " (" + said + ")";
+            }
+            const std::string other = OtherPictureFormat(file, extension);
+            if (!other.empty()) {
+                known->second += "; the file holds a " + other +
+                                 " picture; the player decides by the extension ." +
+                                 extension.toStdString();
             }
         }
     }
@@ -94,5 +177,20 @@ void MediaCheck::CheckVideo(const std::string& name, std::size_t line, Findings&
         findings.push_back({line, Severity::Error, "video-not-video",
                             "video/" + Printable(name) +
                                 " is not a video by its content; the player refuses to open it"});
+    }
+}
+
+void MediaCheck::FindUnusedMedia(Findings& findings) {
+    for (const char* folder : kMediaFolders) {
+        const std::set<std::string>& named = named_[folder];
+        for (const std::string& file : FilesIn(folder)) {
+            // Hidden files (".gitkeep") are no media.
+            if (file.front() == '.' || named.count(file) != 0) {
+                continue;
+            }
+            findings.push_back(
+                {1, Severity::Note, "unused-media",
+                 std::string(folder) + "/" + Printable(file) + " is named by no dialog"});
+        }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "check/finding.h"
 
@@ -16,14 +18,26 @@ class MediaCheck {
     void CheckMusic(const std::string& name, std::size_t line, Findings& findings);
     void CheckVideo(const std::string& name, std::size_t line, Findings& findings);
 
+    // The files directly in the media folders that none of the names checked
+    // so far names, at line 1 of the story file.
+    void FindUnusedMedia(Findings& findings);
+
   private:
     // Whether the name is safe and its file exists; adds the finding if not.
     bool IsPresent(const char* key, const char* folder, const std::string& name, std::size_t line,
-                   Findings& findings) const;
-    std::string FolderPath(const char* folder) const;
+                   Findings& findings);
+    // How a missing name could be written to name an existing file, as the
+    // end of its message; empty when nothing is close.
+    std::string HowToName(const char* folder, const std::string& name);
+    // The names of the regular files in one folder below the story folder.
+    const std::vector<std::string>& FilesIn(const std::string& folder);
+    std::string FolderPath(const std::string& folder) const;
 
     std::string storyFolder_;
     bool decode_;
     // What loading a picture file raised, by path; empty when it loads.
     std::map<std::string, std::string> pictureFailures_;
+    std::map<std::string, std::vector<std::string>> folderFiles_;
+    // The names used, by media folder.
+    std::map<std::string, std::set<std::string>> named_;
 };

@@ -150,7 +150,13 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
                 throw std::runtime_error(storyFolder + ": " + kStoryNotFound);
             }
             dialogs = std::move(*loaded);
-            PlaythroughSession session(dialogs, saveFolder.SaveFile(), startSave);
+            if (static_cast<std::size_t>(options.startDialog) >= dialogs.size()) {
+                throw std::runtime_error("dialog " + std::to_string(options.startDialog) +
+                                         " is not in the story: it has " +
+                                         std::to_string(dialogs.size()) + " dialogs");
+            }
+            PlaythroughSession session(dialogs, saveFolder.SaveFile(), startSave,
+                                       options.startDialog);
             for (const Script& script : scripts) {
                 session.Play(script, transcript, err);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ struct PlaythroughOptions {
     std::optional<std::string> expectFile;
     // Start from a copy of this save file.
     std::optional<std::string> saveFile;
+    // Start each script at this dialog, as the player's --dialog does.
+    std::int32_t startDialog = 0;
     // Print coverage after the transcript: to `err`, or to coverageFile when set.
     bool coverage = false;
     std::optional<std::string> coverageFile;
@@ -23,6 +26,6 @@ struct PlaythroughOptions {
 
 // Plays the scripts against the story in storyFolder (which holds game.ini).
 // Returns the exit status: 0, 1 (transcript differs from the expected one) or
-// 2 (the story or a script cannot be read).
+// 2 (the story or a script cannot be read, or the story has no startDialog).
 int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& options,
                     std::ostream& out, std::ostream& err);

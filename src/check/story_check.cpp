@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "check/answer_number.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "presentation/media_names.h"
+#include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -15,21 +18,11 @@
 
 namespace {
 
-// Indexes into the dialog keys, in their reading order.
-enum Key : std::size_t {
-    kMessage = 0,
-    kImage = 9,
-    kMusic = 10,
-    kVideo = 11,
-    kPrevMusicStop = 12,
-};
-
-constexpr std::array<std::size_t, 4> kAnswerKeys = {1, 3, 5, 7};
-constexpr std::array<std::size_t, 4> kDirectionKeys = {2, 4, 6, 8};
-
-std::string Section(std::size_t number) {
-    return "dialog" + std::to_string(number);
-}
+constexpr std::size_t kMessage = DialogKeyIndex("message");
+constexpr std::size_t kImage = DialogKeyIndex("image");
+constexpr std::size_t kMusic = DialogKeyIndex("music");
+constexpr std::size_t kVideo = DialogKeyIndex("video");
+constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
 
 std::string Quoted(const std::string& text) {
     return "\"" + Printable(text) + "\"";
@@ -38,9 +31,7 @@ std::string Quoted(const std::string& text) {
 // What a flag's word says, where it says something: yes, on, true or a
 // number other than 0 mean true; no, off, false and 0 mean false.
 std::optional<bool> FlagWordMeaning(const std::string& text) {
-    std::string word = text;
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string word = LowerAscii(text);
     if (word == "true" || word == "yes" || word == "on") {
         return true;
     }
@@ -55,19 +46,23 @@ std::optional<bool> FlagWordMeaning(const std::string& text) {
 
 class DialogChecker {
   public:
-    DialogChecker(const IniDocument& story, const DialogTable& dialogs, MediaCheck& media,
-                  Findings& findings)
-        : story_(story), dialogs_(dialogs), media_(media), findings_(findings) {}
+    DialogChecker(const IniDocument& story, const DialogTable& dialogs, const StoryLines& lines,
+                  MediaCheck& media, Findings& findings)
+        : story_(story), dialogs_(dialogs), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
-        const std::string section = Section(static_cast<std::size_t>(dialog.id));
+        const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};
+        const bool ending = std::none_of(directions.begin(), directions.end(), [&](std::int32_t d) {
+            return d > 0 && static_cast<std::size_t>(d) < dialogs_.size();
+        });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a]);
+            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
@@ -91,9 +86,9 @@ class DialogChecker {
     }
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
-                     const std::string& answer, std::int32_t direction) {
-        const char* answerKey = kDialogKeys[kAnswerKeys[a]];
-        const char* directionKey = kDialogKeys[kDirectionKeys[a]];
+                     const std::string& answer, std::int32_t direction, bool ending) {
+        const std::string answerKey(kDialogKeys[kAnswerKeys[a]].name);
+        const std::string directionKey(kDialogKeys[kDirectionKeys[a]].name);
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0) {
@@ -109,7 +104,7 @@ class DialogChecker {
         if (direction != 0 && !inside) {
             Add(directionLine, Severity::Error, "direction-outside",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", which is not in the story");
+                    ", which is not in the story" + WhyNotInTheStory(direction));
         } else if (inside && answer.empty()) {
             Add(directionLine, Severity::Warning, "direction-without-answer",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
@@ -118,14 +113,48 @@ class DialogChecker {
             Add(answerLine, Severity::Note, "answer-leads-nowhere",
                 std::string(answerKey) + " leads nowhere: " +
                     (directionLine == 0 ? "there is no " + std::string(directionKey)
-                                        : std::string(directionKey) + " is 0"));
+                                        : std::string(directionKey) + " is 0") +
+                    (ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                              "restart"
+                            : "; choosing it does nothing"));
+        }
+    }
+
+    // What the author wrote for a dialog that is not in the story, where the
+    // reader does not read it.
+    std::string WhyNotInTheStory(std::int32_t number) const {
+        const std::string dialog = "dialog " + std::to_string(number);
+        const DialogLines* written = lines_.Dialog(number);
+        if (written != nullptr && written->header != 0) {
+            const std::string at = " at line " + std::to_string(written->header);
+            if (static_cast<std::size_t>(number) == dialogs_.size()) {
+                return "; [dialog" + std::to_string(number) + "]" + at + " holds no keys";
+            }
+            return "; " + dialog + " is written" + at + " but never read: dialog " +
+                   std::to_string(dialogs_.size()) + " is missing";
+        }
+        const auto misnamed = lines_.MisnamedDialogs().find(number);
+        if (misnamed != lines_.MisnamedDialogs().end()) {
+            return "; the header at line " + std::to_string(misnamed->second) + " is meant as " +
+                   dialog + " but is not read as one";
+        }
+        return {};
+    }
+
+    void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer) {
+        const int place = static_cast<int>(a) + 1;
+        if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
+            Add(line, Severity::Note, "answer-number",
+                std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
+                    Printable(*number) + ", but the reader types " + std::to_string(place) +
+                    " to choose it");
         }
     }
 
     void CheckText(std::size_t line, std::size_t key, const std::string& text) {
         if (line != 0 && !IsValidUtf8(text)) {
             Add(line, Severity::Warning, "text-encoding",
-                std::string(kDialogKeys[key]) +
+                std::string(kDialogKeys[key].name) +
                     " holds bytes that are not UTF-8; they show as \"?\"");
         }
     }
@@ -134,7 +163,7 @@ class DialogChecker {
         if (line == 0) {
             return;
         }
-        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop], {});
+        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop].name, {});
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",
@@ -145,6 +174,7 @@ class DialogChecker {
 
     const IniDocument& story_;
     const DialogTable& dialogs_;
+    const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
 };
@@ -231,10 +261,11 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     CheckSectionsAfterTheEnd(lines, count, findings);
 
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(story, check.dialogs, media, findings);
+    DialogChecker dialogChecker(story, check.dialogs, lines, media, findings);
     for (const TdialogClass& dialog : check.dialogs) {
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
+    media.FindUnusedMedia(findings);
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();

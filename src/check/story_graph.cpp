@@ -1,19 +1,5 @@
 #include "check/story_graph.h"
 
-#include <array>
-
-std::vector<std::int32_t> AnswerTargets(const TdialogClass& dialog, std::size_t tableLength) {
-    const std::array<std::int32_t, 4> directions = {dialog.firstDirection, dialog.secondDirection,
-                                                    dialog.thirdDirection, dialog.fourthDirection};
-    std::vector<std::int32_t> targets;
-    targets.reserve(directions.size());
-    for (const std::int32_t direction : directions) {
-        const bool leads = direction > 0 && static_cast<std::size_t>(direction) < tableLength;
-        targets.push_back(leads ? direction : -1);
-    }
-    return targets;
-}
-
 namespace {
 
 // Marks every dialog reachable from the starts along the given adjacency.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "story/answers.h"
 #include "story/dialog.h"
 
 // The story as the reader can walk it: answer k of dialog d leads to its
@@ -17,10 +18,6 @@ struct StoryGraph {
     // Dialogs with no way on.
     std::vector<bool> ending;
 };
-
-// The target of each of a dialog's four answers, or -1 where the answer leads
-// nowhere or outside the table.
-std::vector<std::int32_t> AnswerTargets(const TdialogClass& dialog, std::size_t tableLength);
 
 // Linear in dialogs plus answers.
 StoryGraph AnalyseStory(const DialogTable& dialogs);

@@ -4,81 +4,74 @@
 #include <limits>
 #include <vector>
 
+#include "check/misnamed_dialog.h"
+#include "check/name_distance.h"
+#include "check/value_quotes.h"
+#include "story/ascii_case.h"
+#include "story/dialog_keys.h"
 #include "story/story_loader.h"
 
 namespace {
 
-constexpr std::string_view kDialogPrefix = "dialog";
+// The keys whose values are texts; the message and the answers are shown.
+constexpr std::size_t kShownTextKeys[] = {DialogKeyIndex("message"), kAnswerKeys[0], kAnswerKeys[1],
+                                          kAnswerKeys[2], kAnswerKeys[3]};
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::size_t FoldedDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const bool same = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]);
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
+bool IsShownText(std::size_t key) {
+    for (const std::size_t k : kShownTextKeys) {
+        if (k == key) {
+            return true;
         }
     }
-    return row[b.size()];
+    return false;
 }
 
-std::string Folded(std::string_view name) {
-    std::string folded(name);
-    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
-    return folded;
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
-std::optional<std::size_t> DialogKeyIndex(std::string_view key) {
-    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
-        if (IniNamesMatch(key, kDialogKeys[k])) {
-            return k;
+// An answer's key past the fourth ("fifthAnswer", "sixthDirection"): the
+// kind of key it would be, or nothing.
+std::optional<std::string_view> AnswerPastTheFourth(std::string_view key) {
+    for (const std::string_view place : {"fifth", "sixth", "seventh", "eighth", "ninth", "tenth"}) {
+        if (key.size() <= place.size() || !IniNamesMatch(key.substr(0, place.size()), place)) {
+            continue;
+        }
+        for (const std::string_view kind : {"Answer", "Direction"}) {
+            if (IniNamesMatch(key.substr(place.size()), kind)) {
+                return kind;
+            }
         }
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
-    if (sectionName.size() <= kDialogPrefix.size() ||
-        !IniNamesMatch(sectionName.substr(0, kDialogPrefix.size()), kDialogPrefix)) {
-        return std::nullopt;
+std::string UnknownKeyHint(std::string_view key) {
+    if (const std::optional<std::string_view> kind = AnswerPastTheFourth(key)) {
+        return ": a dialog has four answers, first" + std::string(*kind) + " to fourth" +
+               std::string(*kind);
     }
-    const std::string_view digits = sectionName.substr(kDialogPrefix.size());
-    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
-        return std::nullopt;
-    }
-    std::int64_t number = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (c - '0');
-    }
-    if (number >= std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(number);
+    const std::string nearest = NearestDialogKey(key);
+    return nearest.empty() ? std::string() : "; did you mean " + nearest + "?";
 }
+
+}  // namespace
 
 std::string NearestDialogKey(std::string_view key) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
-    for (const char* known : kDialogKeys) {
-        const std::size_t distance = FoldedDistance(key, known);
+    for (const DialogKey& known : kDialogKeys) {
+        const std::size_t distance = FoldedDistance(key, known.name);
         if (distance < best) {
             best = distance;
-            nearest = known;
+            nearest = known.name;
         }
     }
     // A suggestion helps only when most of the key is right.
@@ -105,6 +98,9 @@ void StoryLines::OnLine(const IniLine& line) {
                 : "text follows the closing \"]\", so this line is no section header; "
                   "what follows it belongs to the section above");
     }
+    if (line.kind != IniLineKind::Bare || looksLikeHeader) {
+        continuedKey_ = {};
+    }
     switch (line.kind) {
         case IniLineKind::Header:
             inCommentBlock_ = false;
@@ -129,6 +125,8 @@ void StoryLines::OnLine(const IniLine& line) {
     }
     if (line.kind == IniLineKind::Key) {
         OnKey(line);
+    } else if (!looksLikeHeader) {
+        OnBare(line);
     }
 }
 
@@ -149,7 +147,14 @@ void StoryLines::OnHeader(const IniLine& line) {
         if (line.name.empty() || line.name.front() == ';') {
             return;
         }
-        const auto [found, added] = otherSections_.try_emplace(Folded(line.name), line.number);
+        if (const std::optional<MisnamedDialog> meant = MeantDialogOf(line.name)) {
+            const std::string written = "[dialog" + std::to_string(meant->number) + "]";
+            Add(line, Severity::Warning, "misnamed-dialog",
+                shown + " is not read as a dialog: " + meant->reason + "; write " + written +
+                    " for dialog " + std::to_string(meant->number));
+            misnamed_.try_emplace(meant->number, line.number);
+        }
+        const auto [found, added] = otherSections_.try_emplace(LowerAscii(line.name), line.number);
         if (added) {
             return;
         }
@@ -165,12 +170,10 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     const std::string key(line.key);
-    const std::optional<std::size_t> index = DialogKeyIndex(line.key);
+    const std::optional<std::size_t> index = FindDialogKey(line.key);
     if (!index) {
-        const std::string nearest = NearestDialogKey(line.key);
         Add(line, Severity::Warning, "unknown-key",
-            Printable(key) + " is not a dialog key and is never read" +
-                (nearest.empty() ? std::string() : "; did you mean " + nearest + "?"));
+            Printable(key) + " is not a dialog key and is never read" + UnknownKeyHint(line.key));
         return;
     }
     std::size_t& seen = current_->keys[*index];
@@ -181,4 +184,56 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     seen = line.number;
+    CheckQuotes(line, *index);
+    if (IsShownText(*index)) {
+        continuedKey_ = kDialogKeys[*index].name;
+        continuedLine_ = line.number;
+    }
+}
+
+void StoryLines::CheckQuotes(const IniLine& line, std::size_t key) {
+    if (kDialogKeys[key].kind != DialogKeyKind::Text) {
+        return;
+    }
+    if (const std::optional<std::string> shown = TextMangledByQuotes(line.value)) {
+        const char quote = line.value.front();
+        Add(line, Severity::Warning, "quotes-removed",
+            std::string(kDialogKeys[key].name) + " begins and ends with " +
+                (quote == '"' ? "\"" : "'") + " and holds it inside too: the reader takes off " +
+                "the outer pair and shows " + Printable(*shown));
+    }
+}
+
+void StoryLines::OnBare(const IniLine& line) {
+    if (current_ == nullptr) {
+        return;
+    }
+    const std::string_view text = line.text;
+    std::string looks;
+    const std::size_t colon = text.find(':');
+    const std::size_t blank = text.find_first_of(" \t");
+    const std::string_view firstWord = text.substr(0, blank);
+    if (text.front() == '=') {
+        looks = "it has no key before its \"=\"";
+    } else if (const std::string_view before =
+                   Trimmed(text.substr(0, colon == std::string_view::npos ? 0 : colon));
+               !before.empty() && before.find_first_of(" \t") == std::string_view::npos) {
+        const std::optional<std::size_t> index = FindDialogKey(before);
+        const std::string key =
+            index ? std::string(kDialogKeys[*index].name) : NearestDialogKey(before);
+        if (!key.empty()) {
+            looks = "it looks like " + key + " written with ':' instead of '='";
+        }
+    } else if (const std::optional<std::size_t> index = FindDialogKey(firstWord);
+               index && blank != std::string_view::npos) {
+        looks = "it looks like " + std::string(kDialogKeys[*index].name) + " without its '='";
+    }
+    if (looks.empty() && !continuedKey_.empty()) {
+        looks = "it looks like a continuation of " + std::string(continuedKey_) + " on line " +
+                std::to_string(continuedLine_) + ": a value never continues on the next line";
+    }
+    if (looks.empty()) {
+        looks = "it is neither a key (key = value), a comment nor a section header";
+    }
+    Add(line, Severity::Warning, "line-not-read", "the reader ignores this line: " + looks);
 }

@@ -7,9 +7,8 @@
 #include <unordered_map>
 
 #include "check/finding.h"
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
-
-inline constexpr std::size_t kDialogKeyCount = 13;
 
 // Where one dialog's first section and its keys stand; 0 where there is none.
 struct DialogLines {
@@ -17,28 +16,32 @@ struct DialogLines {
     std::array<std::size_t, kDialogKeyCount> keys{};
 };
 
-// The dialog number a section name is read as ("dialog12" in any letter case),
-// or nothing.
-std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);
-
 // The nearest of the dialog keys to a misspelt one, or empty when none is near.
 std::string NearestDialogKey(std::string_view key);
 
 // Watches the reader classify the story file's lines: keeps the lines of each
 // dialog's section and keys, and finds the mistakes a single line shows
-// (keys above the first header, lines that are no header, keys that are
-// unknown or written twice, sections written twice).
+// (keys above the first header, lines that are no header or are never read,
+// headers meant as dialogs, keys that are unknown or written twice, sections
+// written twice, values whose quotes the reader takes off).
 class StoryLines : public IniLineObserver {
   public:
     void OnLine(const IniLine& line) override;
 
     const DialogLines* Dialog(std::int32_t number) const;
     const std::unordered_map<std::int32_t, DialogLines>& Dialogs() const { return dialogs_; }
+    // Headers meant as a dialog but not read as one, by the dialog they would
+    // be: the first one's line.
+    const std::unordered_map<std::int32_t, std::size_t>& MisnamedDialogs() const {
+        return misnamed_;
+    }
     Findings& LineFindings() { return findings_; }
 
   private:
     void OnHeader(const IniLine& line);
     void OnKey(const IniLine& line);
+    void OnBare(const IniLine& line);
+    void CheckQuotes(const IniLine& line, std::size_t key);
     void Add(const IniLine& line, Severity severity, const char* id, std::string message);
 
     Findings findings_;
@@ -46,6 +49,11 @@ class StoryLines : public IniLineObserver {
     // Other sections by their name with ASCII letters folded.
     std::unordered_map<std::string, std::size_t> otherSections_;
     bool inCommentBlock_ = false;
+    std::unordered_map<std::int32_t, std::size_t> misnamed_;
     DialogLines* current_ = nullptr;
     std::string currentName_;
+    // The shown text's key that the lines after it may be meant to continue,
+    // and its line; none when the last line read was anything else.
+    std::string_view continuedKey_;
+    std::size_t continuedLine_ = 0;
 };

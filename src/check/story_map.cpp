@@ -130,12 +130,6 @@ struct ContextFree {
 };
 using Graph = std::unique_ptr<Agraph_t, GraphClose>;
 
-bool EndsWith(const std::string& text, const char* end) {
-    const std::string tail(end);
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 Graph NewGraph(const char* name, const MapLayout& layout) {
     Graph graph(agopen(Text(name), Agdirected, nullptr));
     Agraph_t* g = graph.get();
@@ -351,7 +345,7 @@ MapLayout MapLayoutFor(std::size_t dialogs) {
 
 void WriteStoryMap(const StoryCheck& check, const std::string& path) {
     const MapLayout layout = MapLayoutFor(check.dialogs.size());
-    if (!EndsWith(path, ".svg")) {
+    if (!path.ends_with(".svg")) {
         WriteDot(check, layout, path);
         return;
     }

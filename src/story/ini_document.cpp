@@ -449,35 +449,40 @@ IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
 IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
-    IniDocument document(std::move(path));
     std::error_code error;
-    if (!std::filesystem::is_regular_file(document.path_, error)) {
-        return document;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return IniDocument(std::move(path));
     }
-    document.Read(*ReadWholeFile(document.path_, kMostFileBytes, Entry::AnyFile), observer);
-    return document;
+    std::string bytes = *ReadWholeFile(path, kMostFileBytes, Entry::AnyFile);
+    return FromBytes(std::move(path), std::move(bytes), observer);
 }
 
 IniDocument IniDocument::OpenRegularFile(std::string path) {
-    IniDocument document(std::move(path));
-    if (std::optional<std::string> bytes =
-            ReadWholeFile(document.path_, kMostFileBytes, Entry::RegularFileItself)) {
-        document.Read(std::move(*bytes), nullptr);
+    std::optional<std::string> bytes =
+        ReadWholeFile(path, kMostFileBytes, Entry::RegularFileItself);
+    if (!bytes) {
+        return IniDocument(std::move(path));
     }
-    return document;
+    return FromBytes(std::move(path), std::move(*bytes), nullptr);
 }
 
-void IniDocument::Read(std::string bytes, IniLineObserver* observer) {
-    if (DecodedSize(bytes) >= kMostFileBytes) {
-        CannotOpen(path_, EFBIG);
+IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
+    IniDocument document(std::move(path));
+    if (bytes.size() >= kMostFileBytes || DecodedSize(bytes) >= kMostFileBytes) {
+        CannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));
-    index_->encoding = decoded.encoding;
-    index_->Parse(std::move(decoded.utf8), path_, observer);
+    document.index_->encoding = decoded.encoding;
+    document.index_->Parse(std::move(decoded.utf8), document.path_, observer);
+    return document;
 }
 
 TextEncoding IniDocument::Encoding() const {
     return index_->encoding;
+}
+
+std::string_view IniDocument::Text() const {
+    return *index_->text;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {

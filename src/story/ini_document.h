@@ -76,6 +76,12 @@ class IniDocument {
     // entry itself, never what it points to.
     static IniDocument OpenRegularFile(std::string path);
 
+    // The document a file at path holding these bytes gives, read from memory
+    // by the same rules (and with the same size limit) as Open; path is kept
+    // for the stores and messages only.
+    static IniDocument FromBytes(std::string path, std::string bytes,
+                                 IniLineObserver* observer = nullptr);
+
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;
     IniDocument& operator=(IniDocument&&) noexcept;
@@ -98,11 +104,14 @@ class IniDocument {
 
     TextEncoding Encoding() const;
 
+    // The decoded text the document was read from, into which the views an
+    // observer saw point; empty after Close.
+    std::string_view Text() const;
+
   private:
     struct Index;
 
     explicit IniDocument(std::string path);
-    void Read(std::string bytes, IniLineObserver* observer);
     void StoreUnlessHeld();
     void Store();
 

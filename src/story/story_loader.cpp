@@ -2,35 +2,62 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 
+#include "story/dialog_keys.h"
 #include "story/ini_document.h"
 
 namespace {
 
-std::string DialogSection(std::size_t number) {
-    return "dialog" + std::to_string(number);
-}
+constexpr std::string_view kDialogPrefix = "dialog";
 
-TdialogClass ReadDialog(const IniDocument& story, const std::string& section, std::int32_t id) {
+}  // namespace
+
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
+    const std::string section = DialogSection(id);
     TdialogClass dialog;
     dialog.id = id;
-    dialog.message = story.ReadText(section, "message", {});
-    dialog.firstAnswer = story.ReadText(section, "firstAnswer", {});
-    dialog.firstDirection = story.ReadInteger(section, "firstDirection", 0);
-    dialog.secondAnswer = story.ReadText(section, "secondAnswer", {});
-    dialog.secondDirection = story.ReadInteger(section, "secondDirection", 0);
-    dialog.thirdAnswer = story.ReadText(section, "thirdAnswer", {});
-    dialog.thirdDirection = story.ReadInteger(section, "thirdDirection", 0);
-    dialog.fourthAnswer = story.ReadText(section, "fourthAnswer", {});
-    dialog.fourthDirection = story.ReadInteger(section, "fourthDirection", 0);
-    dialog.image = story.ReadText(section, "image", {});
-    dialog.music = story.ReadText(section, "music", {});
-    dialog.video = story.ReadText(section, "video", {});
-    dialog.prevMusicStop = story.ReadFlag(section, "prevMusicStop", false);
+    for (const DialogKey& key : kDialogKeys) {
+        switch (key.kind) {
+            case DialogKeyKind::Text:
+                dialog.*key.text = story.ReadText(section, key.name, key.defaultText);
+                break;
+            case DialogKeyKind::Integer:
+                dialog.*key.integer = story.ReadInteger(section, key.name, key.defaultInteger);
+                break;
+            case DialogKeyKind::Flag:
+                dialog.*key.flag = story.ReadFlag(section, key.name, key.defaultFlag);
+                break;
+        }
+    }
     return dialog;
 }
 
-}  // namespace
+std::string DialogSection(std::int64_t number) {
+    return std::string(kDialogPrefix) + std::to_string(number);
+}
+
+std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
+    if (sectionName.size() <= kDialogPrefix.size() ||
+        !IniNamesMatch(sectionName.substr(0, kDialogPrefix.size()), kDialogPrefix)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = sectionName.substr(kDialogPrefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) {
+        return std::nullopt;
+    }
+    std::int64_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + (c - '0');
+    }
+    if (number >= std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
 
 DialogTable ReadStory(const IniDocument& story) {
     // The story is the run of dialog sections from dialog0 up to the first
@@ -42,7 +69,7 @@ DialogTable ReadStory(const IniDocument& story) {
     DialogTable dialogs;
     dialogs.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {
-        dialogs.push_back(ReadDialog(story, DialogSection(j), static_cast<std::int32_t>(j)));
+        dialogs.push_back(ReadDialog(story, static_cast<std::int32_t>(j)));
     }
     return dialogs;
 }

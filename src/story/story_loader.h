@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "story/dialog.h"
 
@@ -18,8 +20,13 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
 
-// The dialog keys in the order they are read.
-inline constexpr const char* kDialogKeys[] = {
-    "message",     "firstAnswer",    "firstDirection", "secondAnswer",    "secondDirection",
-    "thirdAnswer", "thirdDirection", "fourthAnswer",   "fourthDirection", "image",
-    "music",       "video",          "prevMusicStop"};
+// Dialog number's record as the player reads it from the first section of its
+// name, whether or not the table above reaches it.
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
+
+// The name of dialog n's section: "dialog" and n in decimal.
+std::string DialogSection(std::int64_t number);
+
+// The dialog number a section name is read as ("dialog12" in any letter case),
+// or nothing.
+std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/option_documents.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -97,13 +98,69 @@ INSTANTIATE_TEST_SUITE_P(
                       "unknown option -style"}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
+TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+        EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
+                  std::vector<std::string>{})
+            << document;
+    }
+}
+
+struct DialogOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::int32_t dialog;  // -1: none
+    const char* error;    // nullptr: parses
+};
+
+void PrintTo(const DialogOptionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DialogOptionTest : public testing::TestWithParam<DialogOptionCase> {};
+
+TEST_P(DialogOptionTest, ReadsTheDialogNumber) {
+    const DialogOptionCase& row = GetParam();
+    try {
+        const PlayerArguments parsed = ParsePlayerArguments(row.arguments);
+        EXPECT_EQ(row.error, nullptr) << "parsed";
+        EXPECT_EQ(parsed.dialog.value_or(-1), row.dialog);
+    } catch (const UsageError& error) {
+        ASSERT_NE(row.error, nullptr) << error.what();
+        EXPECT_STREQ(error.what(), row.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogOptionTest,
+    testing::Values(
+        DialogOptionCase{"Separate", {"--dialog", "12", "story"}, 12, nullptr},
+        DialogOptionCase{"Joined", {"--dialog=0"}, 0, nullptr},
+        DialogOptionCase{"LastOneCounts", {"--dialog=3", "--dialog", "4"}, 4, nullptr},
+        DialogOptionCase{
+            "Negative", {"--dialog", "-1"}, -1, "--dialog needs a dialog number from 0 up, not -1"},
+        DialogOptionCase{
+            "Word", {"--dialog=five"}, -1, "--dialog needs a dialog number from 0 up, not five"},
+        DialogOptionCase{
+            "Plus", {"--dialog", "+5"}, -1, "--dialog needs a dialog number from 0 up, not +5"},
+        DialogOptionCase{
+            "Blank", {"--dialog", " 5"}, -1, "--dialog needs a dialog number from 0 up, not  5"},
+        DialogOptionCase{"TooLarge",
+                         {"--dialog", "2147483648"},
+                         -1,
+                         "--dialog needs a dialog number from 0 up, not 2147483648"},
+        DialogOptionCase{
+            "Empty", {"--dialog="}, -1, "--dialog needs a dialog number from 0 up, not "},
+        DialogOptionCase{"Missing", {"--dialog"}, -1, "--dialog needs a value"}),
+    [](const testing::TestParamInfo<DialogOptionCase>& info) { return info.param.name; });
+
 struct Outcome {
     std::optional<int> status;
     std::string out;
     std::string err;
 };
 
-Outcome Apply(std::vector<std::string> arguments) {
+Outcome Apply(std::vector<std::string> arguments, PlayerStart* start = nullptr) {
     arguments.insert(arguments.begin(), "quillmere");
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -113,7 +170,7 @@ Outcome Apply(std::vector<std::string> arguments) {
     std::ostringstream out;
     std::ostringstream err;
     const std::optional<int> status =
-        ApplyPlayerCommandLine(static_cast<int>(arguments.size()), argv.data(), out, err);
+        ApplyPlayerCommandLine(static_cast<int>(arguments.size()), argv.data(), out, err, start);
     return {status, out.str(), err.str()};
 }
 
@@ -122,7 +179,7 @@ class ApplyPlayerCommandLineTest : public testing::Test {
   protected:
     void SetUp() override {
         elsewhere.WorkIn();
-        story.Write("game.ini", "[dialog0]\nmessage=hello\n");
+        story.Write("game.ini", "[dialog0]\nmessage=hello\n[dialog1]\nmessage=bye\n");
     }
 
     TempFolder elsewhere;
@@ -165,7 +222,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--help] [--version] [STORY]\n");
+              "Usage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {
@@ -174,6 +231,38 @@ TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirect
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "quillmere: " + missing + ": No such file or directory\n");
     EXPECT_EQ(fs::current_path(), fs::canonical(elsewhere.Path()));
+}
+
+TEST_F(ApplyPlayerCommandLineTest, DialogReadsTheStoryAndStartsThere) {
+    PlayerStart start;
+    const Outcome outcome = Apply({"--dialog", "1", story.Path().string()}, &start);
+    EXPECT_EQ(outcome.status, std::nullopt) << outcome.err;
+    ASSERT_TRUE(start.dialogs.has_value());
+    EXPECT_EQ(start.dialogs->size(), 2U);
+    EXPECT_EQ(start.dialog, 1);
+    EXPECT_EQ(start.storyFile, story.Path().string() + "/game.ini");
+
+    PlayerStart plain;
+    EXPECT_EQ(Apply({story.Path().string()}, &plain).status, std::nullopt);
+    EXPECT_FALSE(plain.dialogs.has_value()) << "the story is read once, by the window";
+    EXPECT_EQ(plain.dialog, 0);
+}
+
+TEST_F(ApplyPlayerCommandLineTest, ADialogTheStoryLacksIsOneLineAndStatusTwo) {
+    const std::string file = story.Path().string() + "/game.ini";
+    Outcome outcome = Apply({"--dialog=2", story.Path().string()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "quillmere: dialog 2 is not in the story: " + file + " has dialogs 0 to 1\n");
+
+    outcome = Apply({"--dialog", "-2", story.Path().string()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "quillmere: --dialog needs a dialog number from 0 up, not -2\n");
+
+    fs::current_path(elsewhere.Path());
+    outcome = Apply({"--dialog", "0"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "quillmere: dialog 0 is not in the story: game.ini not found!\n");
 }
 
 }  // namespace

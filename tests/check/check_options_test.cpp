@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check_options.h"
+#include "support/option_documents.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ TEST(CheckOptionsTest, FillsThePlaythroughOptions) {
     EXPECT_TRUE(line.play.coverage);
     EXPECT_EQ(line.play.coverageFile, "cover.txt");
     EXPECT_EQ(line.story, "game.ini");
+    EXPECT_EQ(line.play.startDialog, 0);
+    EXPECT_EQ(ParseCheckCommandLine({"--play", "a", "--dialog", "7"}).play.startDialog, 7);
+    EXPECT_EQ(ParseCheckCommandLine({"--dialog=3", "--play", "a"}).play.startDialog, 3);
     EXPECT_TRUE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverage);
     EXPECT_FALSE(ParseCheckCommandLine({"--play", "a", "--coverage"}).play.coverageFile);
 }
@@ -41,8 +45,34 @@ TEST(CheckOptionsTest, RefusesWhatItCannotDo) {
                                                {"--map"},
                                                {"one", "two"},
                                                {"--expect", "a.golden"},
+                                               {"--dialog", "2"},
+                                               {"--play", "a", "--dialog", "-2"},
+                                               {"--play", "a", "--dialog=x"},
                                                {"-style", "fusion"}}) {
         EXPECT_THROW(ParseCheckCommandLine(arguments), std::invalid_argument) << arguments[0];
+    }
+}
+
+TEST(CheckOptionsTest, PlayRefusesTheOptionsThatCheckAStory) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--map", "m.svg"}, {"--format=json"}, {"--werror"}, {"--decode"}}) {
+        std::vector<std::string> line = {"--play", "a.txt"};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        try {
+            ParseCheckCommandLine(line);
+            ADD_FAILURE() << arguments[0] << " was taken with --play";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      arguments[0].substr(0, arguments[0].find('=')) + " does not go with --play");
+        }
+    }
+}
+
+TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
+        EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),
+                  std::vector<std::string>{})
+            << document;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QJsonArray>
@@ -75,7 +76,8 @@ TEST(CheckProgramTest, ExitStatusSaysWhetherThereAreErrors) {
     EXPECT_EQ(broken.out,
               "game.ini:4: error: firstDirection leads to dialog 17, which is not in the story "
               "[direction-outside]\n"
-              "game.ini:5: note: secondAnswer leads nowhere: there is no secondDirection "
+              "game.ini:5: note: secondAnswer leads nowhere: there is no secondDirection; this "
+              "dialog is an ending, which a reader leaves only by typing restart "
               "[answer-leads-nowhere]\n"
               "game.ini:6: warning: secondDirecton is not a dialog key and is never read; did "
               "you mean secondDirection? [unknown-key]\n"
@@ -88,6 +90,26 @@ TEST(CheckProgramTest, ExitStatusSaysWhetherThereAreErrors) {
     const CheckRun strict = RunCheck({"--werror", "game.ini"}, folder.Path());
     EXPECT_EQ(strict.status, 1);
     EXPECT_EQ(strict.out.rfind("game.ini:3: warning: mesage ", 0), 0U) << strict.out;
+}
+
+TEST(CheckProgramTest, TheDecoderSaysItsPieceInTheFindingAndNotOnStandardError) {
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    // The last byte of the image data's checksum, just before the end chunk.
+    png[png.size() - 13] = static_cast<char>(png[png.size() - 13] ^ 0x5a);
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=a\nimage=p.png\n");
+    folder.Write("pictures/p.png", png.toStdString());
+    const CheckRun run = RunCheck({"--decode"}, folder.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "game.ini:3: error: pictures/p.png cannot be shown: Unable to read image data "
+              "(libpng error: IDAT: CRC error) [picture-unreadable]\n");
+    EXPECT_EQ(run.err, "1 error, 0 warnings\n");
 }
 
 TEST(CheckProgramTest, FileIsNamedAsTheUserNamedTheStory) {

@@ -143,8 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStory{"AnswerLeadsNowhere",
                     "[dialog0]\nfirstAnswer=go\nfirstDirection=0\n",
                     {},
-                    "game.ini:2: note: firstAnswer leads nowhere: firstDirection is 0 "
+                    "game.ini:2: note: firstAnswer leads nowhere: firstDirection is 0; this "
+                    "dialog is an ending, which a reader leaves only by typing restart "
                     "[answer-leads-nowhere]\n"},
+        BrokenStory{"AnswerLeadsNowhereBesideOthers",
+                    "[dialog0]\nfirstAnswer=go\nfirstDirection=1\nsecondAnswer=stay\n" + kEnd,
+                    {},
+                    "game.ini:4: note: secondAnswer leads nowhere: there is no secondDirection; "
+                    "choosing it does nothing [answer-leads-nowhere]\n"},
         BrokenStory{"Unreachable",
                     "[dialog0]\nmessage=a\n" + kEnd,
                     {},
@@ -191,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStory{"PictureUnreadable",
                     "[dialog0]\nmessage=a\nimage=p.jpg\n",
                     {{"pictures/p.jpg", "PNG"}},
-                    "game.ini:3: error: pictures/p.jpg cannot be shown: Wrong image format "
+                    "game.ini:3: error: pictures/p.jpg cannot be shown: Wrong image format; the "
+                    "file holds a PNG picture; the player decides by the extension .jpg "
                     "[picture-unreadable]\n"},
         BrokenStory{"MusicName",
                     "[dialog0]\nmessage=a\nmusic=a\"b.wav\n",
@@ -225,6 +232,179 @@ INSTANTIATE_TEST_SUITE_P(
                     "did you mean firstDirection? [unknown-key]\n"}),
     [](const testing::TestParamInfo<BrokenStory>& info) { return std::string(info.param.name); });
 
+// Lines the reader ignores, headers it does not take for dialogs, values it
+// shows otherwise than written, numbers the reader does not type, files no
+// dialog names, and the messages that say how to write what was meant.
+INSTANTIATE_TEST_SUITE_P(
+    WhatTheAuthorMeant, BrokenStoryTest,
+    testing::Values(
+        BrokenStory{"MessageContinuedOnTheNextLines",
+                    "[dialog0]\nmessage=It was dark\nand cold.\n\nSo cold.\n",
+                    {},
+                    "game.ini:3: warning: the reader ignores this line: it looks like a "
+                    "continuation of message on line 2: a value never continues on the next line "
+                    "[line-not-read]\n"
+                    "game.ini:5: warning: the reader ignores this line: it looks like a "
+                    "continuation of message on line 2: a value never continues on the next line "
+                    "[line-not-read]\n"},
+        BrokenStory{"KeyWrittenWithAColon",
+                    "[dialog0]\nmessage=a\nthirdAnswer : Order a coffee\n",
+                    {},
+                    "game.ini:3: warning: the reader ignores this line: it looks like thirdAnswer "
+                    "written with ':' instead of '=' [line-not-read]\n"},
+        BrokenStory{"KeyWithoutItsEquals",
+                    "[dialog0]\nmessage Hello\n",
+                    {},
+                    "game.ini:2: warning: the reader ignores this line: it looks like message "
+                    "without its '=' [line-not-read]\n"},
+        BrokenStory{"NoKeyBeforeTheEquals",
+                    "[dialog0]\nmessage=a\n; then\n= b\n",
+                    {},
+                    "game.ini:4: warning: the reader ignores this line: it has no key before its "
+                    "\"=\" [line-not-read]\n"},
+        BrokenStory{"TextPastedAlone",
+                    "[dialog0]\n; pasted:\nThe door opens.\n",
+                    {},
+                    "game.ini:3: warning: the reader ignores this line: it is neither a key (key "
+                    "= value), a comment nor a section header [line-not-read]\n"},
+        BrokenStory{"FreeTextOutsideDialogsIsFine",
+                    "[notes]\nwrite the ending\n[dialog0]\nmessage=a\n",
+                    {},
+                    ""},
+        BrokenStory{"BlankInsideTheBrackets",
+                    "[dialog0]\nmessage=a\n[ dialog1]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [ dialog1] is not read as a dialog: blanks inside the "
+                    "brackets belong to the name; write [dialog1] for dialog 1 "
+                    "[misnamed-dialog]\n"},
+        BrokenStory{"BlankBeforeTheNumber",
+                    "[dialog0]\nmessage=a\n[Dialog 1]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [Dialog 1] is not read as a dialog: no blank may stand "
+                    "between dialog and its number; write [dialog1] for dialog 1 "
+                    "[misnamed-dialog]\n"},
+        BrokenStory{"LeadingZeros",
+                    "[dialog0]\nmessage=a\n[dialog03]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [dialog03] is not read as a dialog: a dialog number has "
+                    "no leading zeros; write [dialog3] for dialog 3 [misnamed-dialog]\n"},
+        BrokenStory{"SignBeforeTheNumber",
+                    "[dialog0]\nmessage=a\n[dialog+1]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [dialog+1] is not read as a dialog: a dialog number has "
+                    "no sign; write [dialog1] for dialog 1 [misnamed-dialog]\n"},
+        BrokenStory{"NearSpelling",
+                    "[dialog0]\nmessage=a\n[dialgo5]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [dialgo5] is not read as a dialog: a dialog section is "
+                    "named dialog and its number; write [dialog5] for dialog 5 "
+                    "[misnamed-dialog]\n"},
+        BrokenStory{"LetterAfterTheNumber",
+                    "[dialog0]\nmessage=a\n[dialog5a]\nmessage=b\n",
+                    {},
+                    "game.ini:3: warning: [dialog5a] is not read as a dialog: nothing may follow "
+                    "the number; write [dialog5] for dialog 5 [misnamed-dialog]\n"},
+        BrokenStory{"OtherSectionsAreNoDialogs",
+                    "[dialog0]\nmessage=a\n[dialogs]\nx=1\n[notes 2]\nx=1\n[chapter1]\nx=1\n",
+                    {},
+                    ""},
+        BrokenStory{"DirectionToAMisnamedDialog",
+                    "[dialog0]\nfirstAnswer=go\nfirstDirection=1\n[Dialog 1]\nmessage=b\n",
+                    {},
+                    "game.ini:3: error: firstDirection leads to dialog 1, which is not in the "
+                    "story; the header at line 4 is meant as dialog 1 but is not read as one "
+                    "[direction-outside]\n"
+                    "game.ini:4: warning: [Dialog 1] is not read as a dialog: no blank may stand "
+                    "between dialog and its number; write [dialog1] for dialog 1 "
+                    "[misnamed-dialog]\n"},
+        BrokenStory{"DirectionPastAGap",
+                    "[dialog0]\nfirstAnswer=go\nfirstDirection=2\n[dialog2]\nmessage=b\n",
+                    {},
+                    "game.ini:3: error: firstDirection leads to dialog 2, which is not in the "
+                    "story; dialog 2 is written at line 4 but never read: dialog 1 is missing "
+                    "[direction-outside]\n"
+                    "game.ini:4: warning: [dialog2] is never read: dialog 1 is missing, and the "
+                    "story ends there [unread-after-gap]\n"},
+        BrokenStory{"DirectionToAnEmptySection",
+                    "[dialog0]\nfirstAnswer=go\nfirstDirection=1\n[dialog1]\n",
+                    {},
+                    "game.ini:3: error: firstDirection leads to dialog 1, which is not in the "
+                    "story; [dialog1] at line 4 holds no keys [direction-outside]\n"
+                    "game.ini:4: warning: [dialog1] holds no keys, so the story ends before it "
+                    "[unread-after-gap]\n"},
+        BrokenStory{"QuotesOfTwoQuotations",
+                    "[dialog0]\nmessage = \"Go,\" he said, \"now.\"\n",
+                    {},
+                    "game.ini:2: warning: message begins and ends with \" and holds it inside "
+                    "too: the reader takes off the outer pair and shows Go,\" he said, \"now. "
+                    "[quotes-removed]\n"},
+        BrokenStory{"ApostrophesOfTwoQuotations",
+                    "[dialog0]\nmessage='Hi,' she said, 'bye.'\n",
+                    {},
+                    "game.ini:2: warning: message begins and ends with ' and holds it inside too: "
+                    "the reader takes off the outer pair and shows Hi,' she said, 'bye. "
+                    "[quotes-removed]\n"},
+        BrokenStory{"ApostropheInAWordIsFine", "[dialog0]\nmessage='It's late'\n", {}, ""},
+        BrokenStory{"QuotationInsideQuotesIsFine",
+                    "[dialog0]\nmessage=\"A sign says: \"Closed\"\"\n",
+                    {},
+                    ""},
+        BrokenStory{"AnswerNumberNotItsPlace",
+                    "[dialog0]\nmessage=a\nfirstAnswer=1. Go\nfirstDirection=1\n"
+                    "secondAnswer=1) Stay\nsecondDirection=1\nthirdAnswer=2 - Wait\n"
+                    "thirdDirection=1\nfourthAnswer=3.5 miles on\nfourthDirection=1\n" +
+                        kEnd,
+                    {},
+                    "game.ini:5: note: secondAnswer begins with 1), but the reader types 2 to "
+                    "choose it [answer-number]\n"
+                    "game.ini:7: note: thirdAnswer begins with 2 -, but the reader types 3 to "
+                    "choose it [answer-number]\n"},
+        BrokenStory{"UnusedMedia",
+                    "[dialog0]\nmessage=a\nimage=p.png\n",
+                    {{"pictures/p.png", "PNG"},
+                     {"pictures/old.png", "PNG"},
+                     {"pictures/more/x.png", "PNG"},
+                     {"music/a.wav", "RIFF"},
+                     {"video/.gitkeep", ""}},
+                    "game.ini:1: note: pictures/old.png is named by no dialog [unused-media]\n"
+                    "game.ini:1: note: music/a.wav is named by no dialog [unused-media]\n"},
+        BrokenStory{"AFifthAnswer",
+                    "[dialog0]\nmessage=a\nfifthAnswer=x\nFifthDirection=1\n",
+                    {},
+                    "game.ini:3: warning: fifthAnswer is not a dialog key and is never read: a "
+                    "dialog has four answers, firstAnswer to fourthAnswer [unknown-key]\n"
+                    "game.ini:4: warning: FifthDirection is not a dialog key and is never read: a "
+                    "dialog has four answers, firstDirection to fourthDirection [unknown-key]\n"},
+        BrokenStory{"MediaInOtherLetterCase",
+                    "[dialog0]\nmessage=a\nimage=room.png\n",
+                    {{"pictures/Room.png", "PNG"}},
+                    "game.ini:1: note: pictures/Room.png is named by no dialog [unused-media]\n"
+                    "game.ini:3: error: pictures/room.png does not exist; the player would show "
+                    "\"File room.png not found!\"; the folder holds Room.png, in other letter "
+                    "case [missing-media]\n"},
+        BrokenStory{"MediaWithAnotherExtension",
+                    "[dialog0]\nmessage=a\nmusic=sea/theme.ogg\n",
+                    {{"music/sea/theme.wav", "RIFF"}},
+                    "game.ini:3: error: music/sea/theme.ogg does not exist; the player would "
+                    "show \"File sea/theme.ogg not found!\"; the folder holds sea/theme.wav, with "
+                    "another extension [missing-media]\n"},
+        BrokenStory{"MediaATypoAway",
+                    "[dialog0]\nmessage=a\nimage=harbor.png\n",
+                    {{"pictures/harbour.png", "PNG"}},
+                    "game.ini:1: note: pictures/harbour.png is named by no dialog "
+                    "[unused-media]\n"
+                    "game.ini:3: error: pictures/harbor.png does not exist; the player would show "
+                    "\"File harbor.png not found!\"; did you mean harbour.png? "
+                    "[missing-media]\n"},
+        BrokenStory{"MediaNamedWithItsFolder",
+                    "[dialog0]\nmessage=a\nimage=pictures/p.png\n",
+                    {{"pictures/p.png", "PNG"}},
+                    "game.ini:1: note: pictures/p.png is named by no dialog [unused-media]\n"
+                    "game.ini:3: error: pictures/pictures/p.png does not exist; the player would "
+                    "show \"File pictures/p.png not found!\"; names are relative to pictures/, so "
+                    "write p.png [missing-media]\n"}),
+    [](const testing::TestParamInfo<BrokenStory>& info) { return std::string(info.param.name); });
+
 TEST(StoryCheckTest, Utf16FileCountsItsOwnLines) {
     TempFolder folder;
     folder.Write("game.ini", EncodeText("[dialog0]\r\nmessage=\xC3\xA9t\xC3\xA9\r\n\r\n"
@@ -242,9 +422,11 @@ TEST(StoryCheckTest, EachPictureFileIsReadOnceButReportedAtEachUse) {
                  "[dialog1]\nimage=p.jpg\n");
     folder.Write("pictures/p.jpg", PictureBytes("png"));
     EXPECT_EQ(CheckedLines(folder),
-              "game.ini:2: error: pictures/p.jpg cannot be shown: Wrong image format "
+              "game.ini:2: error: pictures/p.jpg cannot be shown: Wrong image format; the file "
+              "holds a PNG picture; the player decides by the extension .jpg "
               "[picture-unreadable]\n"
-              "game.ini:6: error: pictures/p.jpg cannot be shown: Wrong image format "
+              "game.ini:6: error: pictures/p.jpg cannot be shown: Wrong image format; the file "
+              "holds a PNG picture; the player decides by the extension .jpg "
               "[picture-unreadable]\n");
 }
 

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -63,7 +64,7 @@ TEST_P(PlayerUsageTest, ExitsWithStatusTwoAndTheUsage) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string(GetParam().firstLine) +
-                           "\nUsage: quillmere [--help] [--version] [STORY]\n");
+                           "\nUsage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +96,21 @@ TEST(PlayerProcessTest, AStoryThatIsNoStoryIsOneLineWithoutAWindow) {
     const ProgramRun other = RunPlayerProgram({QString::fromStdString(path + "/notes.txt")});
     EXPECT_EQ(other.status, 2);
     EXPECT_EQ(other.err, "quillmere: " + path + "/notes.txt: not a story folder or its game.ini\n");
+}
+
+TEST(PlayerProcessTest, ADialogTheStoryLacksIsOneLineWithoutAWindow) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=only\n");
+    const QString story = QString::fromStdString(folder.Path().string());
+    for (const auto& [value, line] :
+         {std::pair{"1", "dialog 1 is not in the story: " + folder.Path().string() +
+                             "/game.ini has dialogs 0 to 0"},
+          std::pair{"-1", std::string("--dialog needs a dialog number from 0 up, not -1")},
+          std::pair{"one", std::string("--dialog needs a dialog number from 0 up, not one")}}) {
+        const ProgramRun run = RunPlayerProgram({"--dialog", value, story});
+        EXPECT_EQ(run.status, 2) << value;
+        EXPECT_EQ(run.err, "quillmere: " + line + "\n");
+    }
 }
 
 }  // namespace

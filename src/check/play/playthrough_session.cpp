@@ -13,6 +13,7 @@
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
+#include "presentation/start_dialog.h"
 #include "presentation/video_player.h"
 
 namespace {
@@ -69,10 +70,12 @@ void RecordError(EventLog& events) {
 }  // namespace
 
 PlaythroughSession::PlaythroughSession(const DialogTable& dialogs, std::string saveFile,
-                                       std::optional<std::string> startSave)
+                                       std::optional<std::string> startSave,
+                                       std::int32_t startDialog)
     : dialogs_(dialogs),
       saveFile_(std::move(saveFile)),
       startSave_(std::move(startSave)),
+      startDialog_(startDialog),
       coverage_(dialogs) {}
 
 void PlaythroughSession::Play(const Script& script, std::ostream& transcript, std::ostream& err) {
@@ -103,7 +106,11 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
     };
 
     try {
-        presenter.PresentDialog(0);
+        if (startDialog_ == 0) {
+            presenter.PresentDialog(0);
+        } else {
+            StartAtDialog(game, screen, music, presenter, startDialog_);
+        }
     } catch (...) {
         RecordError(events);
     }

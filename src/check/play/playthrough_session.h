@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -16,8 +17,10 @@ class PlaythroughSession {
   public:
     // Runs in the story's folder, the working directory; saveFile is where
     // save and load go, startSave (when set) the bytes it holds at each start.
+    // Each script starts at startDialog (inside the table) as the player's
+    // --dialog does.
     PlaythroughSession(const DialogTable& dialogs, std::string saveFile,
-                       std::optional<std::string> startSave);
+                       std::optional<std::string> startSave, std::int32_t startDialog = 0);
 
     // Appends the script's transcript: "> (start)", then each command after
     // "> ", each followed by the text pane as it then stands and the events
@@ -31,6 +34,7 @@ class PlaythroughSession {
     const DialogTable& dialogs_;
     std::string saveFile_;
     std::optional<std::string> startSave_;
+    std::int32_t startDialog_;
     PictureDecoder pictures_;
     Coverage coverage_;
 };

@@ -1,0 +1,140 @@
+#include "options/option_table.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 23;
+
+struct Match {
+    std::size_t row = 0;
+    std::optional<std::string> value;
+};
+
+std::optional<Match> MatchOption(const std::vector<OptionSpec>& table, const std::string& argument,
+                                 const std::vector<std::string>& arguments, std::size_t& next) {
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const OptionSpec& spec = table[row];
+        const bool named = argument == spec.name || (!spec.alias.empty() && argument == spec.alias);
+        if (named) {
+            if (spec.value != OptionValue::Required) {
+                return Match{row, std::nullopt};
+            }
+            if (next >= arguments.size()) {
+                throw UsageError(std::string(spec.name) + " needs a value");
+            }
+            return Match{row, arguments[next++]};
+        }
+        const std::string withValue = std::string(spec.name) + "=";
+        if (spec.value != OptionValue::None && argument.rfind(withValue, 0) == 0) {
+            return Match{row, argument.substr(withValue.size())};
+        }
+    }
+    return std::nullopt;
+}
+
+// The options that select one of the modes, as "--a or --b".
+std::string SelectorsOf(const std::vector<OptionSpec>& table, OptionModes modes) {
+    std::string names;
+    for (const OptionSpec& spec : table) {
+        if ((spec.selects & modes) != 0) {
+            names += (names.empty() ? "" : " or ") + std::string(spec.name);
+        }
+    }
+    return names;
+}
+
+void CheckModes(const std::vector<OptionSpec>& table, const ParsedCommandLine& parsed) {
+    const OptionSpec* selector = nullptr;
+    for (const ParsedOption& option : parsed.options) {
+        const OptionSpec& spec = table[option.row];
+        if (spec.selects == 0) {
+            continue;
+        }
+        if (selector != nullptr && selector->selects != spec.selects) {
+            throw UsageError(std::string(spec.name) + " does not go with " +
+                             std::string(selector->name));
+        }
+        selector = &spec;
+    }
+    const OptionModes mode = selector == nullptr ? kDefaultMode : selector->selects;
+    for (const ParsedOption& option : parsed.options) {
+        const OptionSpec& spec = table[option.row];
+        if ((spec.modes & mode) != 0) {
+            continue;
+        }
+        throw UsageError(std::string(spec.name) +
+                         (selector == nullptr
+                              ? " goes with " + SelectorsOf(table, spec.modes)
+                              : " does not go with " + std::string(selector->name)));
+    }
+}
+
+std::string Shown(const OptionSpec& spec) {
+    std::string shown(spec.name);
+    if (spec.value == OptionValue::Required) {
+        shown += " " + std::string(spec.valueName);
+    } else if (spec.value == OptionValue::Optional) {
+        shown += "[=" + std::string(spec.valueName) + "]";
+    }
+    return shown;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<OptionSpec>& table,
+                                   const std::vector<std::string>& arguments,
+                                   CommandLineSyntax syntax) {
+    ParsedCommandLine parsed;
+    bool optionsEnded = false;
+    std::size_t next = 0;
+    while (next < arguments.size()) {
+        const std::string& argument = arguments[next++];
+        const bool loneDash = argument == "-" && syntax.loneDashIsOperand;
+        if (optionsEnded || argument.empty() || argument.front() != '-' || loneDash) {
+            parsed.operands.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (std::optional<Match> match = MatchOption(table, argument, arguments, next)) {
+            parsed.options.push_back({match->row, std::move(match->value)});
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+    CheckModes(table, parsed);
+    return parsed;
+}
+
+std::string OptionsSynopsis(const std::vector<OptionSpec>& table) {
+    std::string synopsis;
+    for (const OptionSpec& spec : table) {
+        synopsis += (synopsis.empty() ? "[" : " [") + Shown(spec) + "]";
+    }
+    return synopsis;
+}
+
+std::string OptionsHelp(const std::vector<OptionSpec>& table) {
+    std::string help;
+    for (const OptionSpec& spec : table) {
+        std::string shown = "  " + Shown(spec);
+        if (!spec.alias.empty()) {
+            shown += ", " + std::string(spec.alias);
+        }
+        std::string_view lines = spec.help;
+        bool first = true;
+        while (first || !lines.empty()) {
+            const std::size_t end = std::min(lines.find('\n'), lines.size());
+            std::string line = first ? shown : std::string();
+            if (first && line.size() + 1 > kHelpColumn) {
+                help += line + "\n";
+                line.clear();
+            }
+            line.resize(kHelpColumn, ' ');
+            help += line + std::string(lines.substr(0, end)) + "\n";
+            lines.remove_prefix(std::min(end + 1, lines.size()));
+            first = false;
+        }
+    }
+    return help;
+}
