@@ -9,7 +9,8 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
 	librsvg2-bin lintian desktop-file-utils \
-	libgraphviz-dev graphviz chromium
+	libgraphviz-dev graphviz chromium \
+	neovim emacs-nox elpa-eglot
 
 .PHONY: setup print-packages build test package play bench fuzz stress stress-ci walk screenshot format clean
 
@@ -60,19 +61,22 @@ screenshot: setup build
 # Speed, measured against peers in one run: story loading against inih and a
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
-# against the dot program (package graphviz, for the bench only). Prints
+# against the dot program (package graphviz, for the bench only), the
+# language server's edits and requests against quillmere-check runs. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench
+		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
+		lsp_bench quillmere-check
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
 	@$(RELEASE)/present_bench
 	@$(RELEASE)/check_bench
 	@$(RELEASE)/playthrough_bench $(DEMO)
+	@$(RELEASE)/lsp_bench $(DEMO)
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz
@@ -80,7 +84,8 @@ FUZZ_SECONDS ?= 200
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -DQUILLMERE_FUZZ=ON -DQUILLMERE_TESTS=OFF \
 		-DQUILLMERE_BENCH=OFF -DQUILLMERE_STRESS=OFF >/dev/null
-	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz
+	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz \
+		lsp_server_fuzz
 	@ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
 
 # Robustness: saves under kill -9, a full disk and unwritable folders, then

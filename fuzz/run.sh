@@ -24,7 +24,8 @@ mkdir -p "$scratchRoot" && scratch=$(mktemp -d "$scratchRoot/quillmere-fuzz.XXXX
 trap 'rm -rf "$scratch"' EXIT
 
 status=0
-for pair in ini_document_fuzz:ini story_fuzz:story story_commands_fuzz:story_commands; do
+for pair in ini_document_fuzz:ini story_fuzz:story story_commands_fuzz:story_commands \
+    lsp_server_fuzz:lsp_server; do
     target=${pair%%:*}
     seeds=$here/corpus/${pair##*:}
     if [[ ! -x $build/$target ]]; then

@@ -1,16 +1,20 @@
 # Run by CPack before it builds the Debian package: Debian keeps the programs
-# of games in /usr/games, so they move there from /usr/bin. The music module's
-# place relative to them, ../lib/quillmere, stays the same.
+# of games in /usr/games, so the player moves there from /usr/bin; the
+# authors' checker is a tool and stays in /usr/bin. The music module's place
+# relative to the player, ../lib/quillmere, stays the same. The desktop entry
+# names the player by its full path: /usr/games is not on every PATH (root's
+# on Debian lacks it), and a menu or file manager must still find it.
 set(usr "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr")
-if(NOT IS_DIRECTORY "${usr}/bin")
-    message(FATAL_ERROR "no ${usr}/bin to move to /usr/games")
+if(NOT EXISTS "${usr}/bin/quillmere")
+    message(FATAL_ERROR "no ${usr}/bin/quillmere to move to /usr/games")
 endif()
-file(RENAME "${usr}/bin" "${usr}/games")
-
-# The menu starts the installed player whatever the session's PATH holds:
-# /usr/games is missing from some (root's, some display managers'), and a
-# program of the same name earlier in it is not ours.
+file(MAKE_DIRECTORY "${usr}/games")
+file(RENAME "${usr}/bin/quillmere" "${usr}/games/quillmere")
+file(GLOB programs "${usr}/bin/*")
+if(NOT programs)
+    file(REMOVE_RECURSE "${usr}/bin")
+endif()
 set(entry "${usr}/share/applications/quillmere.desktop")
 file(READ "${entry}" text)
-string(REPLACE "\nExec=quillmere " "\nExec=/usr/games/quillmere " text "${text}")
+string(REGEX REPLACE "(^|\n)Exec=quillmere( |\n)" "\\1Exec=/usr/games/quillmere\\2" text "${text}")
 file(WRITE "${entry}" "${text}")

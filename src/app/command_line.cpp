@@ -27,7 +27,7 @@ constexpr const char* kStatuses =
 using PlayerOption = Option<PlayerArguments>;
 
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 3> kPlayerOptions = {{
+const std::array<PlayerOption, 4> kPlayerOptions = {{
     {{"--dialog", "", OptionValue::Required, "N",
       "start at dialog N, with the picture and music of the\n"
       "shortest way there from dialog 0 (its videos are not played)",
@@ -44,6 +44,13 @@ const std::array<PlayerOption, 3> kPlayerOptions = {{
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) {
          arguments.version = true;
+     }},
+    {{"--choose", "", OptionValue::None, "",
+      "without STORY, and without game.ini in the working directory, ask for a\n"
+      "story folder (the desktop's menu starts the player so)",
+      kEveryMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) {
+         arguments.choose = true;
      }},
 }};
 
@@ -143,5 +150,6 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
     if (arguments.dialog) {
         return ReadStoryFor(*arguments.dialog, starting, err);
     }
+    starting.chooseStory = arguments.choose && !arguments.story;
     return std::nullopt;
 }

@@ -15,6 +15,8 @@ struct PlayerArguments {
     bool version = false;
     // Start at this dialog instead of dialog 0.
     std::optional<std::int32_t> dialog;
+    // Started from the desktop's menu: ask for a story when none is found.
+    bool choose = false;
     std::optional<std::string> story;
 };
 
@@ -26,6 +28,8 @@ struct PlayerStart {
     std::int32_t dialog = 0;
     // The story file as the reader named it, for messages about it.
     std::string storyFile = "game.ini";
+    // No story named and --choose given: a folder chooser may ask for one.
+    bool chooseStory = false;
 };
 
 // An option's value it cannot take; told in one line, without the usage.

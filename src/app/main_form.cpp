@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/text_conversion.h"
+#include "app/typing_redirect.h"
 #include "presentation/start_dialog.h"
 #include "story/story_loader.h"
 
@@ -151,6 +152,8 @@ void TmainForm::BuildControls() {
     layout->setSpacing(0);
     layout->addWidget(Splitter1, 1);
     layout->addWidget(inputText, 0);
+
+    new TypingRedirect(*outputText, *inputText);
 
     setTabOrder(inputText, outputText);
     inputText->setFocus();

@@ -9,6 +9,7 @@
 #include "app/input_line.h"
 #include "app/picture_pane.h"
 #include "app/picture_predictions.h"
+#include "app/video_wait.h"
 #include "commands/command_interpreter.h"
 #include "presentation/game.h"
 #include "presentation/launcher.h"
@@ -47,6 +48,9 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     std::string Text() const override;
     void SetText(const std::string& text) override;
 
+    // Waits for a video's player with the window alive and deaf to input.
+    void WaitForVideo(const std::function<bool()>& ended) { videoWait_.Run(ended); }
+
     // The pictures decoded ahead of the reader.
     PicturePredictions& Predictions() { return predictions_; }
 
@@ -68,6 +72,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     VideoPlayer video_;
     Presenter presenter_;
     CommandInterpreter commands_;
+    VideoWait videoWait_{*this};
     bool shownOnce_ = false;
     CommandLineEdit* inputText;
     PicturePane* gameScreen;

@@ -8,6 +8,7 @@
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
+#include "app/story_chooser.h"
 #include "platform/desktop_launcher.h"
 #include "platform/module_music_device.h"
 
@@ -58,8 +59,13 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     int qtArgc = argc > 0 ? 1 : 0;
     QuillmereApplication application(qtArgc, argv);
     application.SetErrorReporter(&errors);
+    if (start.chooseStory) {
+        ChooseStoryFolderIfNone();
+    }
 
     TmainForm mainForm(musicDevice, launcher, errors);
+    launcher.WaitWith(
+        [&mainForm](const std::function<bool()>& ended) { mainForm.WaitForVideo(ended); });
     const AbortTarget aborts(abortTarget, mainForm);
     try {
         if (start.dialogs) {

@@ -8,14 +8,31 @@ namespace {
 
 constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
+constexpr OptionModes kStatsMode = 4U;
+constexpr OptionModes kLspMode = 8U;
 
 using CheckOption = Option<CheckCommandLine>;
 
+int PositiveNumber(const std::string& option, const std::string& value) {
+    int number = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || number > 100000) {
+            number = 0;
+            break;
+        }
+        number = number * 10 + (c - '0');
+    }
+    if (number <= 0 || number > 100000) {
+        throw UsageError(option + " takes a number from 1 to 100000, not " + value);
+    }
+    return number;
+}
+
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 11> kCheckOptions = {{
+const std::array<CheckOption, 14> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
-      kCheckMode},
+      kCheckMode | kStatsMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          if (*value == "text") {
              line.format = ReportFormat::Text;
@@ -37,6 +54,17 @@ const std::array<CheckOption, 11> kCheckOptions = {{
              throw UsageError("--map writes a .svg or a .dot file, not " + *value);
          }
          line.mapFile = *value;
+     }},
+    {{"--stats", "", OptionValue::None, "",
+      "print the story in numbers instead of the findings:\n"
+      "dialogs, answers, endings, loops, words, the chains to\n"
+      "each ending with their reading times, and the media",
+      kStatsMode, kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.stats = true; }},
+    {{"--wpm", "", OptionValue::Required, "N", "reading speed for --stats, in words a minute (200)",
+      kStatsMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.wordsPerMinute = PositiveNumber("--wpm", *value);
      }},
     {{"--play", "", OptionValue::Required, "SCRIPT",
       "type the script's lines into the player and print the\n"
@@ -73,6 +101,11 @@ const std::array<CheckOption, 11> kCheckOptions = {{
              line.play.coverageFile = *value;
          }
      }},
+    {{"--lsp", "", OptionValue::None, "",
+      "run as a language server for editors, speaking the\n"
+      "Language Server Protocol on standard input and output",
+      kLspMode, kLspMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.lsp = true; }},
     {{"--help", "-h", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
@@ -88,6 +121,9 @@ std::vector<OptionSpec> CheckOptionSpecs() {
 CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments) {
     CheckCommandLine line;
     const std::vector<std::string> stories = ApplyCommandLine(kCheckOptions, arguments, line);
+    if (line.lsp && !stories.empty()) {
+        throw UsageError("--lsp takes no story: the editor opens the stories");
+    }
     if (stories.size() > 1) {
         throw UsageError("more than one story: " + stories[1]);
     }
@@ -102,7 +138,8 @@ std::string CheckUsage() {
            "Checks a story folder (or its game.ini; default: the working directory)\n"
            "for the mistakes the player would meet, with the lines they stand on.\n"
            "With --play, plays scripts through the player instead; the options\n"
-           "that check a story do not go with it.\n"
+           "that check a story do not go with it; with --lsp, serves the stories\n"
+           "an editor opens.\n"
            "\n" +
            OptionsHelp(CheckOptionSpecs()) +
            "\n"

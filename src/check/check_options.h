@@ -15,7 +15,13 @@ struct CheckCommandLine {
     bool decode = false;
     bool help = false;
     bool version = false;
+    // Speak the language server protocol on standard input and output.
+    bool lsp = false;
     std::optional<std::string> mapFile;
+    // Print the story in numbers instead of the findings.
+    bool stats = false;
+    // Reading speed for the reading times of --stats.
+    int wordsPerMinute = 200;
     // The story folder or its game.ini; empty: the working directory.
     std::string story;
     PlaythroughOptions play;

@@ -10,9 +10,13 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include "check/check_options.h"
+#include "check/lsp/stdio_server.h"
 #include "check/playthrough.h"
 #include "check/report.h"
+#include "check/stats_report.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
 #include "story/story_folder.h"
@@ -54,6 +58,18 @@ int Play(const std::string& folder, PlaythroughOptions options) {
     return RunPlaythroughs(Absolute(folder), options, std::cout, std::cerr);
 }
 
+int Stats(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
+    StoryStats stats = ComputeStoryStats(check.dialogs, check.graph);
+    stats.media = check.media;
+    if (line.format == ReportFormat::Json) {
+        WriteJsonStats(stats, line.wordsPerMinute, std::cout);
+    } else {
+        WriteTextStats(stats, line.wordsPerMinute, std::cout);
+    }
+    return 0;
+}
+
 int Check(const CheckCommandLine& line, const std::string& folder) {
     const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
     const std::string file = StoryFileAsNamed(line.story);
@@ -91,11 +107,17 @@ int main(int argc, char** argv) {
     }
     // Qt finds its image plugins through the application object.
     QCoreApplication application(argc, argv);
+    if (line.lsp) {
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    }
     std::string folder;
     try {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
         if (!line.play.scripts.empty()) {
             return Play(folder, line.play);
+        }
+        if (line.stats) {
+            return Stats(line, folder);
         }
         return Check(line, folder);
     } catch (const std::exception& error) {

@@ -91,12 +91,14 @@ bool MediaCheck::IsPresent(const char* key, const char* folder, const std::strin
     named_[folder].insert(name);
     const std::string shown = Printable(name);
     if (!IsSafeMediaName(name)) {
+        missing_[folder].insert(name);
         findings.push_back({line, Severity::Error, "media-outside-folder",
                             std::string(key) + " \"" + shown + "\" leaves the folder " + folder +
                                 ", holds a NUL or is not UTF-8; the player treats it as missing"});
         return false;
     }
     if (!MediaFileExists(FolderPath(folder), name)) {
+        missing_[folder].insert(name);
         findings.push_back({line, Severity::Error, "missing-media",
                             std::string(folder) + "/" + shown +
                                 " does not exist; the player would show \"File " + shown +
@@ -193,4 +195,16 @@ void MediaCheck::FindUnusedMedia(Findings& findings) {
                  std::string(folder) + "/" + Printable(file) + " is named by no dialog"});
         }
     }
+}
+
+MediaCounts MediaCheck::Counts() const {
+    MediaCounts counts;
+    for (const auto& [folder, names] : named_) {
+        counts.named += names.size();
+    }
+    for (const auto& [folder, names] : missing_) {
+        counts.missing += names.size();
+    }
+    counts.unused = unused_;
+    return counts;
 }

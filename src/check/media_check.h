@@ -7,6 +7,14 @@
 
 #include "check/finding.h"
 
+// Distinct media names that the dialogs name, those of them whose file is
+// missing, and the files that no dialog names.
+struct MediaCounts {
+    std::size_t named = 0;
+    std::size_t missing = 0;
+    std::size_t unused = 0;
+};
+
 // Checks the media a story names, by the player's own rules, against the
 // media folders of one story folder. Each distinct picture file is read once.
 class MediaCheck {
@@ -21,6 +29,8 @@ class MediaCheck {
     // The files directly in the media folders that none of the names checked
     // so far names, at line 1 of the story file.
     void FindUnusedMedia(Findings& findings);
+
+    MediaCounts Counts() const;
 
   private:
     // Whether the name is safe and its file exists; adds the finding if not.
@@ -40,4 +50,6 @@ class MediaCheck {
     std::map<std::string, std::vector<std::string>> folderFiles_;
     // The names used, by media folder.
     std::map<std::string, std::set<std::string>> named_;
+    std::map<std::string, std::set<std::string>> missing_;
+    std::size_t unused_ = 0;
 };

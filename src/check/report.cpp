@@ -1,6 +1,10 @@
 #include "check/report.h"
 
-#include <cstdio>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
 #include <ostream>
 
 FindingCounts CountFindings(const Findings& findings) {
@@ -28,41 +32,19 @@ void WriteTextReport(const Findings& findings, const std::string& file, std::ost
     }
 }
 
-namespace {
-
-// The text must be valid UTF-8, as Printable makes it.
-std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
-
-}  // namespace
-
 void WriteJsonReport(const Findings& findings, const std::string& file, std::ostream& out) {
-    out << '[';
-    const std::string fileText = JsonString(Printable(file));
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        const Finding& finding = findings[i];
-        out << (i == 0 ? "\n  " : ",\n  ") << "{\"file\": " << fileText
-            << ", \"line\": " << finding.line << ", \"severity\": \""
-            << SeverityName(finding.severity) << "\", \"id\": \"" << finding.id
-            << "\", \"message\": " << JsonString(finding.message) << '}';
+    const QString fileText = QString::fromStdString(Printable(file));
+    QJsonArray array;
+    for (const Finding& finding : findings) {
+        array.append(QJsonObject{
+            {"file", fileText},
+            {"line", static_cast<qint64>(finding.line)},
+            {"severity", SeverityName(finding.severity)},
+            {"id", QString::fromStdString(finding.id)},
+            {"message", QString::fromStdString(finding.message)},
+        });
     }
-    out << (findings.empty() ? "]\n" : "\n]\n");
+    out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();
 }
 
 std::string SummaryLine(const FindingCounts& counts) {

@@ -239,14 +239,27 @@ void MarkDialogsWithErrors(StoryCheck& check, const StoryLines& lines) {
 
 }  // namespace
 
-StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& options) {
-    const std::string path = MediaPath(storyFolder, kStoryFileName);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw std::runtime_error(path + ": no story file");
+namespace {
+
+// Hands each line to the checker's own observer and to one more.
+class BothObservers : public IniLineObserver {
+  public:
+    BothObservers(IniLineObserver& first, IniLineObserver* second)
+        : first_(first), second_(second) {}
+    void OnLine(const IniLine& line) override {
+        first_.OnLine(line);
+        if (second_ != nullptr) {
+            second_->OnLine(line);
+        }
     }
-    StoryLines lines;
-    IniDocument story = IniDocument::Open(path, &lines);
+
+  private:
+    IniLineObserver& first_;
+    IniLineObserver* second_;
+};
+
+StoryCheck CheckDocument(IniDocument story, StoryLines& lines, const std::string& storyFolder,
+                         const CheckOptions& options) {
     StoryCheck check;
     check.dialogs = ReadStory(story);
     check.findings = std::move(lines.LineFindings());
@@ -266,6 +279,7 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
     media.FindUnusedMedia(findings);
+    check.media = media.Counts();
     check.graph = AnalyseStory(check.dialogs);
     CheckPaths(check.graph, lines, findings);
     story.Close();
@@ -273,4 +287,25 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     SortFindings(findings);
     MarkDialogsWithErrors(check, lines);
     return check;
+}
+
+}  // namespace
+
+StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& options) {
+    const std::string path = MediaPath(storyFolder, kStoryFileName);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw std::runtime_error(path + ": no story file");
+    }
+    StoryLines lines;
+    return CheckDocument(IniDocument::Open(path, &lines), lines, storyFolder, options);
+}
+
+StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
+                          const CheckOptions& options, IniLineObserver* observer) {
+    StoryLines lines;
+    BothObservers both(lines, observer);
+    IniDocument story =
+        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), std::move(text), &both);
+    return CheckDocument(std::move(story), lines, storyFolder, options);
 }

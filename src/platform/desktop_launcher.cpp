@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop_handler.h"
 #include "platform/video_type.h"
 
 #if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
@@ -121,7 +122,8 @@ class SpawnAttributes {
 
 }  // namespace
 
-DesktopLauncher::DesktopLauncher(std::string openerPath) : openerPath_(std::move(openerPath)) {
+DesktopLauncher::DesktopLauncher(Handlers handlers, std::string openerPath)
+    : handlers_(handlers), openerPath_(std::move(openerPath)) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         environment_.emplace_back(*entry);
     }
@@ -132,6 +134,22 @@ bool DesktopLauncher::IsVideo(const std::string& absolutePath) {
 }
 
 void DesktopLauncher::OpenAndWait(const std::string& absolutePath) {
+    if (handlers_ == Handlers::DesktopFirst && absolutePath.find('\0') == std::string::npos) {
+        if (const std::string type = VideoType(absolutePath); !type.empty()) {
+            const DesktopHandlerLaunch handler =
+                LaunchDesktopHandler(absolutePath, type, environment_);
+            if (handler.launched) {
+                for (const pid_t process : handler.processes) {
+                    WaitFor(process, handler.commandLine + " \"" + absolutePath + "\"");
+                }
+                return;
+            }
+        }
+    }
+    StartOpener(absolutePath);
+}
+
+void DesktopLauncher::StartOpener(const std::string& absolutePath) {
     const std::string commandLine = openerPath_ + " \"" + absolutePath + "\"";
     // A NUL would cut the argument short and open some other file.
     if (openerPath_.find('\0') != std::string::npos ||
@@ -164,12 +182,37 @@ void DesktopLauncher::OpenAndWait(const std::string& absolutePath) {
     if (error != 0) {
         throw LaunchError(commandLine, error);
     }
+    WaitFor(child, commandLine);
+}
 
-    int status = 0;
-    while (waitpid(child, &status, 0) == -1) {
-        int waitError = errno;
-        if (waitError != EINTR) {
-            throw LaunchError(commandLine, waitError);
+void DesktopLauncher::WaitFor(int process, const std::string& commandLine) {
+    int waitError = 0;
+    bool reaped = false;
+    // Reaps the process if it has ended; never raises, as it may run inside
+    // an event loop.
+    const auto ended = [&] {
+        if (reaped || waitError != 0) {
+            return true;
         }
+        int status = 0;
+        const pid_t result = waitpid(process, &status, WNOHANG);
+        if (result == process) {
+            reaped = true;
+        } else if (result == -1 && errno != EINTR) {
+            waitError = errno;
+        }
+        return reaped || waitError != 0;
+    };
+    if (wait_) {
+        wait_(ended);
+    }
+    int status = 0;
+    while (!reaped && waitError == 0 && waitpid(process, &status, 0) == -1) {
+        if (errno != EINTR) {
+            waitError = errno;
+        }
+    }
+    if (waitError != 0) {
+        throw LaunchError(commandLine, waitError);
     }
 }

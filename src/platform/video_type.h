@@ -8,3 +8,6 @@
 // Nothing else may be handed to the desktop's default handler: a story could
 // otherwise name a script, a launcher or a page as its video.
 bool IsVideoFile(const std::string& path);
+
+// The MIME type of such a file ("video/mp4"); empty for anything else.
+std::string VideoType(const std::string& path);

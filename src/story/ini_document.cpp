@@ -24,10 +24,7 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::uint32_t kWrittenBit = 0x80000000U;
-// Four times the largest story of the benchmarks (100,000 dialogs, 62 MB):
-// no story comes near it, and loading one of that size takes about 0.7 GB and
-// a few seconds. Past it a stranger's file only costs the reader memory.
-constexpr std::size_t kMostFileBytes = std::size_t{256} << 20;
+static_assert(kIniSizeLimit <= kWrittenBit);
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -250,7 +247,8 @@ struct IniDocument::Index {
     mutable std::size_t lastFound = kNone;
 
     void Parse(std::string contents, const std::string& path, IniLineObserver* observer);
-    void AddLine(std::string_view line, std::size_t number, IniLineObserver* observer);
+    void AddLine(std::string_view line, std::size_t number, std::size_t column,
+                 IniLineObserver* observer);
     void AddSection(std::string_view name);
     std::size_t FindSection(std::string_view name) const;
     std::size_t FindKey(std::size_t section, std::string_view key) const;
@@ -297,7 +295,9 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
             nextReturn = NextOf(bytes, '\r', begin);
         }
         const std::size_t lineEnd = std::min(nextLineFeed, nextReturn);
-        AddLine(Trim(bytes.substr(begin, lineEnd - begin)), number, observer);
+        const std::string_view line = Trim(bytes.substr(begin, lineEnd - begin));
+        AddLine(line, number, static_cast<std::size_t>(line.data() - bytes.data()) - begin,
+                observer);
         if (lineEnd == bytes.size()) {
             break;
         }
@@ -315,13 +315,14 @@ void IniDocument::Index::AddSection(std::string_view name) {
     sections.push_back({name, entries.size(), 0});
 }
 
-void IniDocument::Index::AddLine(std::string_view line, std::size_t number,
+void IniDocument::Index::AddLine(std::string_view line, std::size_t number, std::size_t column,
                                  IniLineObserver* observer) {
     if (line.empty()) {
         return;
     }
     IniLine seen;
     seen.number = number;
+    seen.column = column;
     seen.text = line;
     const bool inSection = !sections.empty();
     const bool header = line.size() >= 2 && line.front() == '[' && line.back() == ']';
@@ -453,13 +454,12 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     if (!std::filesystem::is_regular_file(path, error)) {
         return IniDocument(std::move(path));
     }
-    std::string bytes = *ReadWholeFile(path, kMostFileBytes, Entry::AnyFile);
+    std::string bytes = *ReadWholeFile(path, kIniSizeLimit, Entry::AnyFile);
     return FromBytes(std::move(path), std::move(bytes), observer);
 }
 
 IniDocument IniDocument::OpenRegularFile(std::string path) {
-    std::optional<std::string> bytes =
-        ReadWholeFile(path, kMostFileBytes, Entry::RegularFileItself);
+    std::optional<std::string> bytes = ReadWholeFile(path, kIniSizeLimit, Entry::RegularFileItself);
     if (!bytes) {
         return IniDocument(std::move(path));
     }
@@ -468,7 +468,7 @@ IniDocument IniDocument::OpenRegularFile(std::string path) {
 
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
-    if (bytes.size() >= kMostFileBytes || DecodedSize(bytes) >= kMostFileBytes) {
+    if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
         CannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));

@@ -48,6 +48,7 @@ struct IniLine {
     std::string_view name;   // a section's name (Header and CommentBlock)
     std::string_view key;    // Key: the trimmed key
     std::string_view value;  // Key and Bare: the trimmed value as stored
+    std::size_t column = 0;  // where text starts in its physical line, in bytes
 };
 
 // Sees each line while a document is read. The views point into the
@@ -137,6 +138,12 @@ class IniDocument::StoreOnce {
   private:
     IniDocument& document_;
 };
+
+// The size from which a file or its text is refused as too large.
+// Four times the largest story of the benchmarks (100,000 dialogs, 62 MB):
+// no story comes near it, and loading one of that size takes about 0.7 GB and
+// a few seconds. Past it a stranger's file only costs the reader memory.
+inline constexpr std::size_t kIniSizeLimit = std::size_t{256} << 20;
 
 // Whether two names match as the reader matches them: byte for byte with only
 // the ASCII letters folded.

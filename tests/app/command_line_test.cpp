@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 TEST(PlayerOptionsTest, TheManualAndTheReadmeNameEveryOption) {
-    for (const char* document : {"/packaging/quillmere.1", "/README.md"}) {
+    for (const char* document : {"/packaging/quillmere.6", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(PlayerOptionSpecs(), SOURCE_FOLDER + std::string(document)),
                   std::vector<std::string>{})
             << document;
@@ -174,6 +174,14 @@ Outcome Apply(std::vector<std::string> arguments, PlayerStart* start = nullptr) 
     return {status, out.str(), err.str()};
 }
 
+TEST(PlayerChooseOptionTest, TheMenusOptionIsReadAndNeedsNoStory) {
+    EXPECT_TRUE(ParsePlayerArguments({"--choose"}).choose);
+    EXPECT_FALSE(ParsePlayerArguments({}).choose);
+    const PlayerArguments both = ParsePlayerArguments({"--choose", "my story"});
+    EXPECT_TRUE(both.choose);
+    EXPECT_EQ(both.story.value_or("(none)"), "my story");
+}
+
 // The working directory each test starts from, restored when it ends.
 class ApplyPlayerCommandLineTest : public testing::Test {
   protected:
@@ -222,7 +230,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
+              "Usage: quillmere [--dialog N] [--help] [--version] [--choose] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {

@@ -68,6 +68,23 @@ TEST(CheckOptionsTest, PlayRefusesTheOptionsThatCheckAStory) {
     }
 }
 
+TEST(CheckOptionsTest, StatsTakeAFormatAndAReadingSpeed) {
+    const CheckCommandLine line = ParseCheckCommandLine({"--stats", "--format=json", "--wpm=150"});
+    EXPECT_TRUE(line.stats);
+    EXPECT_EQ(line.format, ReportFormat::Json);
+    EXPECT_EQ(line.wordsPerMinute, 150);
+    EXPECT_EQ(ParseCheckCommandLine({"--stats"}).wordsPerMinute, 200);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--stats", "--wpm", "0"},
+                                               {"--stats", "--wpm", "fast"},
+                                               {"--stats", "--wpm", "99999999999"},
+                                               {"--wpm", "150"},
+                                               {"--stats", "--map", "m.svg"},
+                                               {"--stats", "--play", "a.txt"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
+    }
+}
+
 TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
     for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),

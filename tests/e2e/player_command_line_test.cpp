@@ -64,7 +64,7 @@ TEST_P(PlayerUsageTest, ExitsWithStatusTwoAndTheUsage) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string(GetParam().firstLine) +
-                           "\nUsage: quillmere [--dialog N] [--help] [--version] [STORY]\n");
+                           "\nUsage: quillmere [--dialog N] [--help] [--version] [--choose] [STORY]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stand-in opener only: what the machine's desktop would choose stays out.
+constexpr auto kOpenerOnly = DesktopLauncher::Handlers::OpenerOnly;
+
 // Runs a stand-in opener, written as a shell script at test time.
 class DesktopLauncherTest : public testing::Test {
   protected:
@@ -75,7 +78,7 @@ std::string ErrorMessage(DesktopLauncher& launcher, const std::string& path) {
 }
 
 TEST_F(DesktopLauncherTest, PassesThePathAsItsOneUnchangedArgument) {
-    DesktopLauncher launcher(WriteRecordingOpener());
+    DesktopLauncher launcher(kOpenerOnly, WriteRecordingOpener());
     const std::string base = folder.Path().string() + "/";
     const std::vector<std::string> paths = {
         base + "plain.mp4",
@@ -98,7 +101,8 @@ TEST_F(DesktopLauncherTest, PassesThePathAsItsOneUnchangedArgument) {
 }
 
 TEST_F(DesktopLauncherTest, WaitsUntilTheOpenerHasEnded) {
-    DesktopLauncher launcher(WriteOpener("sleep 0.5\n: > '" + Output("marker") + "'\n"));
+    DesktopLauncher launcher(kOpenerOnly,
+                             WriteOpener("sleep 0.5\n: > '" + Output("marker") + "'\n"));
     auto start = std::chrono::steady_clock::now();
     launcher.OpenAndWait("/tmp/video.mp4");
     auto elapsed = std::chrono::steady_clock::now() - start;
@@ -118,7 +122,8 @@ TEST_F(DesktopLauncherTest, KeepsWaitingWhenASignalInterrupts) {
     ASSERT_EQ(sigaction(SIGUSR1, &count, &previous), 0);
     interruptions = 0;
 
-    DesktopLauncher launcher(WriteOpener("sleep 0.4\n: > '" + Output("marker") + "'\n"));
+    DesktopLauncher launcher(kOpenerOnly,
+                             WriteOpener("sleep 0.4\n: > '" + Output("marker") + "'\n"));
     // Aimed at this thread: a signal sent to the process may land on another.
     pthread_t waiting = pthread_self();
     std::thread interrupter([waiting] {
@@ -134,7 +139,7 @@ TEST_F(DesktopLauncherTest, KeepsWaitingWhenASignalInterrupts) {
 
 TEST_F(DesktopLauncherTest, IgnoresHowTheOpenerEnds) {
     for (const char* ending : {"exit 7\n", "exit 255\n", "kill -KILL $$\n"}) {
-        DesktopLauncher launcher(WriteOpener(ending));
+        DesktopLauncher launcher(kOpenerOnly, WriteOpener(ending));
         EXPECT_NO_THROW(launcher.OpenAndWait("/tmp/video.mp4")) << ending;
     }
 }
@@ -160,7 +165,7 @@ TEST_F(DesktopLauncherTest, ReportsAnOpenerThatCannotBeStarted) {
     };
     const std::string path = "/tmp/my video & more.mp4";
     for (const Case& c : cases) {
-        DesktopLauncher launcher(c.opener);
+        DesktopLauncher launcher(kOpenerOnly, c.opener);
         EXPECT_EQ(ErrorMessage(launcher, path),
                   "Failed to execute \"" + c.opener + " \"" + path +
                       "\"\", error code: " + std::to_string(c.errorCode))
@@ -170,7 +175,7 @@ TEST_F(DesktopLauncherTest, ReportsAnOpenerThatCannotBeStarted) {
 
 TEST_F(DesktopLauncherTest, RefusesAPathHoldingANul) {
     std::string opener = WriteRecordingOpener();
-    DesktopLauncher launcher(opener);
+    DesktopLauncher launcher(kOpenerOnly, opener);
     EXPECT_EQ(ErrorMessage(launcher, std::string("/tmp/a.mp4\0b.mp4", 16)),
               "Failed to execute \"" + opener +
                   " \"/tmp/a.mp4?b.mp4\"\", error code: " + std::to_string(EINVAL));
@@ -186,7 +191,7 @@ TEST_F(DesktopLauncherTest, ReportsAFailedWait) {
     struct sigaction previous = {};
     ASSERT_EQ(sigaction(SIGCHLD, &ignore, &previous), 0);
     std::string opener = WriteOpener("exit 0\n");
-    DesktopLauncher launcher(opener);
+    DesktopLauncher launcher(kOpenerOnly, opener);
     std::string message = ErrorMessage(launcher, "/tmp/video.mp4");
     sigaction(SIGCHLD, &previous, nullptr);
     EXPECT_EQ(message, "Failed to execute \"" + opener +
@@ -197,7 +202,7 @@ TEST_F(DesktopLauncherTest, ReportsAFailedWait) {
 TEST_F(DesktopLauncherTest, PassesTheEnvironmentAsItWasWhenMade) {
     unsetenv("QT_ENABLE_HIGHDPI_SCALING");
     setenv("QUILLMERE_STARTED_WITH", "yes", 1);
-    DesktopLauncher launcher(WriteOpener("env > '" + Output("environment") + "'\n"));
+    DesktopLauncher launcher(kOpenerOnly, WriteOpener("env > '" + Output("environment") + "'\n"));
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     unsetenv("QUILLMERE_STARTED_WITH");
     launcher.OpenAndWait("/tmp/video.mp4");
@@ -212,7 +217,8 @@ TEST_F(DesktopLauncherTest, HandsOnNoDescriptorBeyondTheStandardThree) {
     std::string leakedName = folder.Write("leaked.txt", "x").string();
     int leaked = ::open(leakedName.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
     ASSERT_GE(leaked, 3);
-    DesktopLauncher launcher(WriteOpener("ls -l /proc/$$/fd > '" + Output("descriptors") + "'\n"));
+    DesktopLauncher launcher(kOpenerOnly,
+                             WriteOpener("ls -l /proc/$$/fd > '" + Output("descriptors") + "'\n"));
     launcher.OpenAndWait("/tmp/video.mp4");
     ::close(leaked);
 
@@ -247,7 +253,7 @@ TEST_F(DesktopLauncherTest, StartsTheOpenerWithDefaultSignals) {
     struct sigaction previousPipe = {};
     ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previousPipe), 0);
 
-    DesktopLauncher(opener).OpenAndWait("/tmp/video.mp4");
+    DesktopLauncher(kOpenerOnly, opener).OpenAndWait("/tmp/video.mp4");
     sigaction(SIGPIPE, &previousPipe, nullptr);
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The stand-in opener only: what the machine's desktop would choose stays out.
+constexpr auto kOpenerOnly = DesktopLauncher::Handlers::OpenerOnly;
+
 struct HandoffCase {
     std::string label;
     std::string name;  // below video/
@@ -92,7 +95,7 @@ TEST_P(VideoHandoffTest, OnlyVideosReachTheHandlerAndOnlyThenIsTheMusicPaused) {
     CallLog log;
     RecordingMusicDevice device(log);
     MusicChannel music(device);
-    DesktopLauncher launcher((story->Path() / "handler").string());
+    DesktopLauncher launcher(kOpenerOnly, (story->Path() / "handler").string());
     VideoPlayer player(music, launcher);
     const std::string path = (story->Path() / "video" / c.name).string();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,8 +68,13 @@ class RecordingLauncher : public Launcher {
         if (fail) {
             throw std::runtime_error("Failed to execute \"x\", error code: 2");
         }
+        if (playing) {
+            playing();
+        }
     }
     bool fail = false;
+    // Runs while the video "plays", before OpenAndWait returns.
+    std::function<void()> playing;
     bool video = true;
 
   private:

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonArray>
+
+#include "check/lsp/story_view.h"
+
+inline constexpr const char* kDiagnosticSource = "quillmere-check";
+
+// The part of its line a finding is about: the header, the key, the value,
+// or (for findings about the whole line, and findings this table does not
+// know yet) the trimmed line.
+LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline);
+
+// The checker's findings of the story as protocol diagnostics, in the order
+// the checker gives them; a story that was not analysed gets one diagnostic
+// at its first line.
+QJsonArray StoryDiagnostics(const StoryView& story);
+
+QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding);

@@ -1,0 +1,92 @@
+#include "check/lsp/story_outline.h"
+
+#include <algorithm>
+
+#include "story/story_loader.h"
+
+namespace {
+
+LineSpan SpanOf(std::string_view part, const IniLine& line) {
+    return {line.column + static_cast<std::size_t>(part.data() - line.text.data()), part.size()};
+}
+
+}  // namespace
+
+bool IsDirectionKey(std::size_t key) {
+    return std::find(kDirectionKeys.begin(), kDirectionKeys.end(), key) != kDirectionKeys.end();
+}
+
+const char* MediaFolderOfKey(std::size_t key) {
+    if (key == DialogKeyIndex("image")) {
+        return "pictures";
+    }
+    if (key == DialogKeyIndex("music")) {
+        return "music";
+    }
+    return key == DialogKeyIndex("video") ? "video" : nullptr;
+}
+
+void StoryOutline::OnLine(const IniLine& line) {
+    OutlineLine seen;
+    seen.number = line.number;
+    seen.kind = line.kind;
+    seen.text = {line.column, line.text.size()};
+    if (line.kind == IniLineKind::Header) {
+        seen.name = SpanOf(line.name, line);
+        OutlineSection section;
+        section.line = line.number;
+        section.lastLine = line.number;
+        section.keys.fill(kNoLine);
+        section.dialog = DialogNumberOf(line.name);
+        if (section.dialog) {
+            section.read = dialogs_.try_emplace(*section.dialog, sections_.size()).second;
+        }
+        sections_.push_back(section);
+        inSection_ = true;
+    } else if (line.kind == IniLineKind::CommentBlock || line.kind == IniLineKind::Dropped) {
+        inSection_ = false;
+    }
+    if (inSection_) {
+        seen.section = sections_.size() - 1;
+        OutlineSection& section = sections_.back();
+        section.lastLine = line.number;
+        if (line.kind == IniLineKind::Key) {
+            seen.dialogKey = FindDialogKey(line.key);
+            if (seen.dialogKey && section.keys[*seen.dialogKey] == kNoLine) {
+                section.keys[*seen.dialogKey] = line.number;
+            }
+        }
+    }
+    if (line.kind == IniLineKind::Key) {
+        seen.key = SpanOf(line.key, line);
+    }
+    if (line.kind == IniLineKind::Key || line.kind == IniLineKind::Bare) {
+        seen.value = SpanOf(line.value, line);
+    }
+    lines_.push_back(seen);
+}
+
+const OutlineLine* StoryOutline::LineAt(std::size_t number) const {
+    const auto found = std::lower_bound(
+        lines_.begin(), lines_.end(), number,
+        [](const OutlineLine& line, std::size_t wanted) { return line.number < wanted; });
+    return found != lines_.end() && found->number == number ? &*found : nullptr;
+}
+
+const OutlineSection* StoryOutline::SectionAround(std::size_t number) const {
+    const auto after = std::upper_bound(
+        sections_.begin(), sections_.end(), number,
+        [](std::size_t wanted, const OutlineSection& section) { return wanted < section.line; });
+    if (after == sections_.begin()) {
+        return nullptr;
+    }
+    const OutlineSection& section = *std::prev(after);
+    // A leading comment block or dropped lines never follow a header, so
+    // every line after a header belongs to the last header before it.
+    return &section;
+}
+
+const OutlineSection* StoryOutline::Dialog(std::int32_t number) const {
+    const auto found = dialogs_.find(number);
+    return found == dialogs_.end() ? nullptr : &sections_[found->second];
+}

@@ -1,0 +1,119 @@
+#include "check/lsp/text_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "story/text_encoding.h"
+
+namespace {
+
+// UTF-16 code units of the sequence starting at a byte: two above U+FFFF, one
+// for every other code point and for each byte that begins none.
+std::size_t Utf16Units(std::string_view text, std::size_t at, std::size_t& length) {
+    length = Utf8SequenceLength(text, at);
+    if (length == 0) {
+        length = 1;
+        return 1;
+    }
+    return length == 4 ? 2 : 1;
+}
+
+}  // namespace
+
+TextDocument::TextDocument(std::string text) : text_(std::move(text)) {
+    IndexLines();
+}
+
+void TextDocument::SetText(std::string text) {
+    text_ = std::move(text);
+    IndexLines();
+}
+
+void TextDocument::IndexLines() {
+    lineStarts_.assign(1, 0);
+    const char* data = text_.data();
+    const std::size_t size = text_.size();
+    for (std::size_t at = 0; at < size;) {
+        const void* found = std::memchr(data + at, '\n', size - at);
+        const std::size_t lineFeed =
+            found == nullptr ? size : static_cast<const char*>(found) - data;
+        // Lone CRs are rare; look for them only up to the next line feed.
+        for (const char* cr = static_cast<const char*>(std::memchr(data + at, '\r', lineFeed - at));
+             cr != nullptr;
+             cr = static_cast<const char*>(
+                 std::memchr(cr + 1, '\r', lineFeed - static_cast<std::size_t>(cr + 1 - data)))) {
+            const auto next = static_cast<std::size_t>(cr - data) + 1;
+            const bool crLf = next == lineFeed && lineFeed < size;
+            if (!crLf) {
+                lineStarts_.push_back(next);
+            }
+        }
+        if (lineFeed == size) {
+            break;
+        }
+        lineStarts_.push_back(lineFeed + 1);
+        at = lineFeed + 1;
+    }
+}
+
+std::size_t TextDocument::LineStart(std::size_t line) const {
+    return line < lineStarts_.size() ? lineStarts_[line] : text_.size();
+}
+
+std::string_view TextDocument::Line(std::size_t line) const {
+    if (line >= lineStarts_.size()) {
+        return {};
+    }
+    const std::size_t begin = lineStarts_[line];
+    std::size_t end = line + 1 < lineStarts_.size() ? lineStarts_[line + 1] : text_.size();
+    if (end > begin && text_[end - 1] == '\n') {
+        --end;
+    }
+    if (end > begin && text_[end - 1] == '\r') {
+        --end;
+    }
+    return std::string_view(text_).substr(begin, end - begin);
+}
+
+std::size_t TextDocument::OffsetOf(TextPosition position, PositionEncoding encoding) const {
+    if (position.line >= lineStarts_.size()) {
+        return text_.size();
+    }
+    const std::string_view line = Line(position.line);
+    std::size_t at = 0;
+    std::size_t units = 0;
+    while (at < line.size()) {
+        std::size_t length = 0;
+        const std::size_t width = Utf16Units(line, at, length);
+        const std::size_t step = encoding == PositionEncoding::Utf8 ? length : width;
+        if (units + step > position.character) {
+            break;
+        }
+        units += step;
+        at += length;
+    }
+    return lineStarts_[position.line] + at;
+}
+
+std::size_t TextDocument::CharacterOf(std::size_t line, std::size_t byteColumn,
+                                      PositionEncoding encoding) const {
+    const std::string_view text = Line(line);
+    byteColumn = std::min(byteColumn, text.size());
+    if (encoding == PositionEncoding::Utf8) {
+        return byteColumn;
+    }
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < byteColumn;) {
+        std::size_t length = 0;
+        units += Utf16Units(text, at, length);
+        at += length;
+    }
+    return units;
+}
+
+void TextDocument::Replace(std::size_t begin, std::size_t end, std::string_view with) {
+    begin = std::min(begin, text_.size());
+    end = std::clamp(end, begin, text_.size());
+    text_.replace(begin, end - begin, with);
+    IndexLines();
+}
