@@ -62,14 +62,15 @@ screenshot: setup build
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
 # against the dot program (package graphviz, for the bench only), the
-# language server's edits and requests against quillmere-check runs. Prints
+# language server's edits and requests against quillmere-check runs, and
+# author mode's reload from the last write to the repaint, in parts. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
 		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
-		lsp_bench quillmere-check
+		lsp_bench quillmere-check reload_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
@@ -77,6 +78,7 @@ bench: setup
 	@$(RELEASE)/check_bench
 	@$(RELEASE)/playthrough_bench $(DEMO)
 	@$(RELEASE)/lsp_bench $(DEMO)
+	@$(RELEASE)/reload_bench $(DEMO)
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

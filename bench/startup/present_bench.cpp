@@ -43,6 +43,7 @@
 #include "app/main_form.h"
 #include "app/main_form_access.h"
 #include "median.h"
+#include "silent_devices.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
 #include "presentation/presenter.h"
@@ -53,21 +54,6 @@ namespace {
 constexpr int kWarmUpRounds = 2;
 constexpr int kRepaints = 300;
 constexpr int kSmallSteps = 100;
-
-class SilentMusicDevice : public MusicDevice {
-  public:
-    bool Open(const std::string&) override { return true; }
-    void Play() override {}
-    void Pause() override {}
-    void Resume() override {}
-    void Stop() override {}
-    void Close() override {}
-};
-
-class IdleLauncher : public Launcher {
-  public:
-    void OpenAndWait(const std::string&) override {}
-};
 
 class PaintCounter : public QObject {
   public:

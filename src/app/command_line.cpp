@@ -27,7 +27,7 @@ constexpr const char* kStatuses =
 using PlayerOption = Option<PlayerArguments>;
 
 // Each option of the player, in the order the help shows them.
-const std::array<PlayerOption, 4> kPlayerOptions = {{
+const std::array<PlayerOption, 5> kPlayerOptions = {{
     {{"--dialog", "", OptionValue::Required, "N",
       "start at dialog N, with the picture and music of the\n"
       "shortest way there from dialog 0 (its videos are not played)",
@@ -39,6 +39,11 @@ const std::array<PlayerOption, 4> kPlayerOptions = {{
          }
          arguments.dialog = *number;
      }},
+    {{"--watch", "", OptionValue::None, "",
+      "author mode: reload game.ini whenever it is saved, keep the\n"
+      "reader's place, print the checker's findings on stderr",
+      kDefaultMode},
+     [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.watch = true; }},
     {{"--help", "", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](PlayerArguments& arguments, const std::optional<std::string>&) { arguments.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
@@ -134,6 +139,7 @@ std::optional<int> ApplyPlayerCommandLine(int argc, char** argv, std::ostream& o
     }
     PlayerStart ignored;
     PlayerStart& starting = start != nullptr ? *start : ignored;
+    starting.watch = arguments.watch;
     if (arguments.story) {
         try {
             const std::string folder = StoryFolderOf(*arguments.story);

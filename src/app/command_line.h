@@ -15,6 +15,8 @@ struct PlayerArguments {
     bool version = false;
     // Start at this dialog instead of dialog 0.
     std::optional<std::int32_t> dialog;
+    // Follow the story file as it is edited.
+    bool watch = false;
     // Started from the desktop's menu: ask for a story when none is found.
     bool choose = false;
     std::optional<std::string> story;
@@ -26,6 +28,7 @@ struct PlayerStart {
     // window then starts on this table at that dialog.
     std::optional<DialogTable> dialogs;
     std::int32_t dialog = 0;
+    bool watch = false;
     // The story file as the reader named it, for messages about it.
     std::string storyFile = "game.ini";
     // No story named and --choose given: a folder chooser may ask for one.

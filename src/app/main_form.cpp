@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "app/author_mode.h"
 #include "app/text_conversion.h"
 #include "app/typing_redirect.h"
 #include "presentation/start_dialog.h"
@@ -95,6 +96,8 @@ TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter
                                    : std::function<void()>([] { QCoreApplication::quit(); })) {
     BuildControls();
 }
+
+TmainForm::~TmainForm() = default;
 
 void TmainForm::BuildControls() {
     setWindowTitle(QStringLiteral("Quillmere v1.0"));
@@ -197,7 +200,13 @@ void TmainForm::inputTextKeyPress(char32_t key) {
     commands_.KeyPress(key);
 }
 
+void TmainForm::WatchStory(const std::string& storyFile, std::ostream& findings) {
+    authorMode_ = std::make_unique<AuthorMode>(*this, game_, *this, presenter_, commands_, errors_,
+                                               storyFile, findings);
+}
+
 void TmainForm::ReleaseData() {
+    authorMode_.reset();
     predictions_.Cancel();
     game_ = Game{};
 }

@@ -4,6 +4,9 @@
 #include <QSplitter>
 #include <QWidget>
 #include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
 
 #include "app/error_box.h"
 #include "app/input_line.h"
@@ -19,6 +22,8 @@
 #include "presentation/screen.h"
 #include "presentation/video_player.h"
 
+class AuthorMode;
+
 // The main window: the picture pane on top, the text pane below it and the
 // command input at the bottom, and the game they show.
 class TmainForm : public QWidget, public Screen, public InputLine {
@@ -28,6 +33,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     // done; by default it quits the application.
     TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
               std::function<void()> requestTermination = {});
+    ~TmainForm() override;
 
     // Loads the story and presents its first dialog; runs before the window
     // is shown.
@@ -35,6 +41,10 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     // As FormCreate, on a story already read, starting at dialog start (inside
     // its table) with the picture and music of the way there.
     void FormCreate(DialogTable dialogs, std::int32_t start);
+    // Author mode, after FormCreate: the story follows game.ini as it is
+    // edited; the checker's findings after each reload go to findings, naming
+    // the file storyFile.
+    void WatchStory(const std::string& storyFile, std::ostream& findings);
     // Frees the story and the presentation state; the window stays.
     void ReleaseData();
     // Places the window in the middle of the bounding rectangle of all
@@ -73,6 +83,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     Presenter presenter_;
     CommandInterpreter commands_;
     VideoWait videoWait_{*this};
+    std::unique_ptr<AuthorMode> authorMode_;
     bool shownOnce_ = false;
     CommandLineEdit* inputText;
     PicturePane* gameScreen;

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 
+#include "app/author_mode.h"
 #include "app/input_line.h"
 #include "app/main_form.h"
 #include "app/picture_pane.h"
@@ -19,6 +20,8 @@ class MainFormAccess {
     PicturePane& PictureView() const { return *form_.gameScreen; }
     QSplitter& Splitter() const { return *form_.Splitter1; }
     const Game& CurrentGame() const { return form_.game_; }
+    // In author mode only.
+    const AuthorMode* Author() const { return form_.authorMode_.get(); }
 
   private:
     const TmainForm& form_;

@@ -76,6 +76,9 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     } catch (...) {
         errors.ReportCurrentException();
     }
+    if (start.watch) {
+        mainForm.WatchStory(start.storyFile, std::cerr);
+    }
     mainForm.CentreOnScreens();
     mainForm.show();
     if (beforeEventLoop) {

@@ -10,6 +10,7 @@ constexpr OptionModes kCheckMode = kDefaultMode;
 constexpr OptionModes kPlayMode = 2U;
 constexpr OptionModes kStatsMode = 4U;
 constexpr OptionModes kLspMode = 8U;
+constexpr OptionModes kPlanMode = 16U;
 
 using CheckOption = Option<CheckCommandLine>;
 
@@ -29,7 +30,7 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 14> kCheckOptions = {{
+const std::array<CheckOption, 16> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
       kCheckMode | kStatsMode},
@@ -54,6 +55,22 @@ const std::array<CheckOption, 14> kCheckOptions = {{
              throw UsageError("--map writes a .svg or a .dot file, not " + *value);
          }
          line.mapFile = *value;
+     }},
+    {{"--map-around", "", OptionValue::Required, "N[:DEPTH]",
+      "draw only the dialogs within DEPTH answers (2) of\n"
+      "dialog N, both ways",
+      kCheckMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         const std::size_t colon = value->find(':');
+         const std::optional<std::int32_t> number = ParseDialogNumber(value->substr(0, colon));
+         if (!number) {
+             throw UsageError("--map-around needs a dialog number, not " + *value);
+         }
+         line.mapAround = MapFocus{*number, 2};
+         if (colon != std::string::npos) {
+             line.mapAround->depth =
+                 static_cast<std::size_t>(PositiveNumber("--map-around", value->substr(colon + 1)));
+         }
      }},
     {{"--stats", "", OptionValue::None, "",
       "print the story in numbers instead of the findings:\n"
@@ -94,12 +111,21 @@ const std::array<CheckOption, 14> kCheckOptions = {{
          line.play.startDialog = *number;
      }},
     {{"--coverage", "", OptionValue::Optional, "FILE",
-      "print which dialogs and answers the scripts visited", kPlayMode},
+      "print which dialogs and answers the scripts visited;\n"
+      "without --play, each answer's shortest way from dialog 0",
+      kPlayMode, kPlayMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          line.play.coverage = true;
          if (value) {
              line.play.coverageFile = *value;
          }
+     }},
+    {{"--plan", "", OptionValue::Required, "DIR",
+      "write into DIR the scripts that together follow every\n"
+      "answer, one for each ending, each with its transcript",
+      kPlanMode, kPlanMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.planFolder = *value;
      }},
     {{"--lsp", "", OptionValue::None, "",
       "run as a language server for editors, speaking the\n"
@@ -129,6 +155,9 @@ CheckCommandLine ParseCheckCommandLine(const std::vector<std::string>& arguments
     }
     if (!stories.empty()) {
         line.story = stories.front();
+    }
+    if (line.mapAround && !line.mapFile) {
+        throw UsageError("--map-around goes with --map");
     }
     return line;
 }

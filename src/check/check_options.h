@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/map_focus.h"
 #include "check/playthrough.h"
 #include "options/option_table.h"
 
@@ -18,10 +19,14 @@ struct CheckCommandLine {
     // Speak the language server protocol on standard input and output.
     bool lsp = false;
     std::optional<std::string> mapFile;
+    // Draw only the dialogs around this one.
+    std::optional<MapFocus> mapAround;
     // Print the story in numbers instead of the findings.
     bool stats = false;
     // Reading speed for the reading times of --stats.
     int wordsPerMinute = 200;
+    // Write the playthroughs that follow every answer into this folder.
+    std::optional<std::string> planFolder;
     // The story folder or its game.ini; empty: the working directory.
     std::string story;
     PlaythroughOptions play;

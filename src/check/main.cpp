@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "check/check_options.h"
+#include "check/plan_files.h"
+#include "check/play/playthrough_plan.h"
 #include "check/lsp/stdio_server.h"
 #include "check/playthrough.h"
 #include "check/report.h"
@@ -70,6 +72,14 @@ int Stats(const CheckCommandLine& line, const std::string& folder) {
     return 0;
 }
 
+int Plan(const CheckCommandLine& line, const std::string& folder) {
+    const StoryCheck check = CheckStory(folder, CheckOptions{});
+    const PlaythroughPlan plan = PlanPlaythroughs(check.dialogs, check.graph);
+    WritePlanFiles(plan, check.dialogs, folder, *line.planFolder);
+    std::cerr << PlanSummary(plan) << '\n';
+    return 0;
+}
+
 int Check(const CheckCommandLine& line, const std::string& folder) {
     const StoryCheck check = CheckStory(folder, CheckOptions{line.decode});
     const std::string file = StoryFileAsNamed(line.story);
@@ -82,7 +92,7 @@ int Check(const CheckCommandLine& line, const std::string& folder) {
     const FindingCounts counts = CountFindings(check.findings);
     std::cerr << SummaryLine(counts) << '\n';
     if (line.mapFile) {
-        WriteStoryMap(check, *line.mapFile);
+        WriteStoryMap(check, *line.mapFile, line.mapAround);
     }
     return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
 }
@@ -113,7 +123,10 @@ int main(int argc, char** argv) {
     std::string folder;
     try {
         folder = line.story.empty() ? std::string(".") : StoryFolderOf(line.story);
-        if (!line.play.scripts.empty()) {
+        if (line.planFolder) {
+            return Plan(line, folder);
+        }
+        if (!line.play.scripts.empty() || line.play.coverage) {
             return Play(folder, line.play);
         }
         if (line.stats) {

@@ -161,6 +161,9 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
                 session.Play(script, transcript, err);
             }
             coverage = session.Covered().Report();
+            if (scripts.empty()) {
+                coverage += session.Covered().WaysToUnfollowed();
+            }
         }
 
         if (options.coverage || coverageFile) {

@@ -19,7 +19,8 @@ struct PlaythroughOptions {
     std::optional<std::string> saveFile;
     // Start each script at this dialog, as the player's --dialog does.
     std::int32_t startDialog = 0;
-    // Print coverage after the transcript: to `err`, or to coverageFile when set.
+    // Print coverage after the transcript: to `err`, or to coverageFile when
+    // set. With no scripts, each answer's shortest way from dialog 0 follows.
     bool coverage = false;
     std::optional<std::string> coverageFile;
 };

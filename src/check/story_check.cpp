@@ -211,7 +211,7 @@ void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& find
     }
 }
 
-void MarkDialogsWithErrors(StoryCheck& check, const StoryLines& lines) {
+void AttachFindingsToDialogs(StoryCheck& check, const StoryLines& lines) {
     // Section starts in line order, to find which section a line stands in.
     std::vector<std::pair<std::size_t, std::int32_t>> starts;
     for (const auto& [number, dialog] : lines.Dialogs()) {
@@ -221,10 +221,9 @@ void MarkDialogsWithErrors(StoryCheck& check, const StoryLines& lines) {
     }
     std::sort(starts.begin(), starts.end());
     check.hasError.assign(check.dialogs.size(), false);
-    for (const Finding& finding : check.findings) {
-        if (finding.severity != Severity::Error) {
-            continue;
-        }
+    check.dialogFindings.assign(check.dialogs.size(), {});
+    for (std::size_t index = 0; index < check.findings.size(); ++index) {
+        const Finding& finding = check.findings[index];
         const auto after =
             std::upper_bound(starts.begin(), starts.end(), std::make_pair(finding.line, INT32_MAX));
         if (after == starts.begin()) {
@@ -232,7 +231,8 @@ void MarkDialogsWithErrors(StoryCheck& check, const StoryLines& lines) {
         }
         const auto number = static_cast<std::size_t>(std::prev(after)->second);
         if (number < check.hasError.size()) {
-            check.hasError[number] = true;
+            check.hasError[number] = check.hasError[number] || finding.severity == Severity::Error;
+            check.dialogFindings[number].push_back(index);
         }
     }
 }
@@ -285,7 +285,7 @@ StoryCheck CheckDocument(IniDocument story, StoryLines& lines, const std::string
     story.Close();
 
     SortFindings(findings);
-    MarkDialogsWithErrors(check, lines);
+    AttachFindingsToDialogs(check, lines);
     return check;
 }
 

@@ -23,6 +23,8 @@ struct StoryCheck {
     Findings findings;
     // Per dialog: whether an error stands in its section.
     std::vector<bool> hasError;
+    // Per dialog: the findings that stand in its section, by their index.
+    std::vector<std::vector<std::size_t>> dialogFindings;
     MediaCounts media;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,15 +55,34 @@ std::string FirstWords(const std::string& message) {
     return end < text.size() ? text.substr(0, end) + "…" : text;
 }
 
-std::string Tooltip(const TdialogClass& dialog) {
+const std::array<const std::string*, 4> AnswersOf(const TdialogClass& dialog) {
+    return {&dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
+}
+
+// The whole dialog, then the findings in its section.
+std::string Tooltip(const StoryCheck& check, std::size_t at) {
+    const TdialogClass& dialog = check.dialogs[at];
     std::string tip = Printable(dialog.message);
-    for (const std::string* answer :
-         {&dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer}) {
+    for (const std::string* answer : AnswersOf(dialog)) {
         if (!answer->empty()) {
             tip += "\n" + Printable(*answer);
         }
     }
+    if (at < check.dialogFindings.size() && !check.dialogFindings[at].empty()) {
+        tip += "\n";
+        for (const std::size_t index : check.dialogFindings[at]) {
+            const Finding& finding = check.findings[index];
+            tip += "\nline " + std::to_string(finding.line) + ": " +
+                   SeverityName(finding.severity) + ": " + finding.message + " [" + finding.id +
+                   "]";
+        }
+    }
     return tip;
+}
+
+// The answer's text, as an arrow's tooltip shows it.
+std::string AnswerTip(const std::string& answer, std::size_t k) {
+    return answer.empty() ? "answer " + std::to_string(k + 1) + " (no text)" : Printable(answer);
 }
 
 struct Mark {
@@ -77,6 +97,7 @@ constexpr Mark kEnding = {"ending", "#a1d99b", "#238b45", "filled"};
 constexpr Mark kUnreachable = {"unreachable", "#e0e0e0", "#969696", "filled,dashed"};
 constexpr Mark kTrapped = {"trapped", "#fdae6b", "#d94801", "filled"};
 constexpr Mark kPlain = {"dialog", "#ffffff", "#525252", "filled"};
+constexpr Mark kMissing = {"missing", "#fcbba1", "#cb181d", "filled,dashed"};
 constexpr const char* kErrorBorder = "#cb181d";
 
 const Mark& MarkOf(const StoryCheck& check, std::size_t at) {
@@ -106,10 +127,11 @@ void AddLegend(Agraph_t* graph) {
     Set(legend, "label", "legend");
     Set(legend, "style", "rounded");
     Agnode_t* previous = nullptr;
-    const std::array<const Mark*, 5> marks = {&kStart, &kEnding, &kUnreachable, &kTrapped, &kPlain};
+    const std::array<const Mark*, 6> marks = {&kStart,   &kEnding, &kUnreachable,
+                                              &kTrapped, &kPlain,  &kMissing};
     for (const Mark* mark : marks) {
         Agnode_t* node = agnode(legend, Text((std::string("legend ") + mark->legend).c_str()), 1);
-        Set(node, "label", mark->legend);
+        Set(node, "label", mark == &kMissing ? "missing N" : mark->legend);
         Paint(node, *mark, false);
         if (previous != nullptr) {
             Set(agedge(legend, previous, node, nullptr, 1), "style", "invis");
@@ -200,13 +222,33 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
         Agnode_t* node = agnode(g, Text(name.c_str()), 1);
         const TdialogClass& dialog = check.dialogs[at];
         Set(node, "label", name + ": " + FirstWords(dialog.message));
-        Set(node, "tooltip", Tooltip(dialog));
+        Set(node, "tooltip", Tooltip(check, at));
         Paint(node, MarkOf(check, at), check.hasError[at]);
         nodes[at] = node;
     }
     for (const std::size_t at : split.parts[part]) {
-        const std::vector<std::int32_t> targets = AnswerTargets(check.dialogs[at], count);
+        const TdialogClass& dialog = check.dialogs[at];
+        const std::vector<std::int32_t> targets = AnswerTargets(dialog, count);
+        const std::array<std::int32_t, 4> directions = {
+            dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
+            dialog.fourthDirection};
         for (std::size_t k = 0; k < targets.size(); ++k) {
+            const std::string name = std::to_string(at) + "." + std::to_string(k + 1);
+            if (targets[k] < 0 && directions[k] != 0) {
+                // The reader cannot follow it; drawn so that the dialog does
+                // not look like an ending.
+                const std::string missing = "missing " + std::to_string(directions[k]);
+                Agnode_t* head = agnode(g, Text(missing.c_str()), 1);
+                Set(head, "label", missing);
+                Set(head, "tooltip",
+                    "dialog " + std::to_string(directions[k]) + " is not in the story");
+                Paint(head, kMissing, false);
+                Agedge_t* edge = agedge(g, nodes[at], head, Text(name.c_str()), 1);
+                Set(edge, "label", std::to_string(k + 1));
+                Set(edge, "color", kErrorBorder);
+                Set(edge, "tooltip", AnswerTip(*AnswersOf(dialog)[k], k));
+                continue;
+            }
             if (targets[k] < 0) {
                 continue;
             }
@@ -219,9 +261,9 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
                 Set(head, "shape", "cds");
                 Set(head, "tooltip", "dialog " + std::to_string(to) + ", in another part");
             }
-            const std::string name = std::to_string(at) + "." + std::to_string(k + 1);
             Agedge_t* edge = agedge(g, nodes[at], head, Text(name.c_str()), 1);
             Set(edge, "label", std::to_string(k + 1));
+            Set(edge, "tooltip", AnswerTip(*AnswersOf(dialog)[k], k));
         }
     }
 }
@@ -313,13 +355,66 @@ void WriteComposed(const std::vector<SvgPart>& parts, const std::string& path) {
     }
 }
 
-void WriteDot(const StoryCheck& check, const MapLayout& layout, const std::string& path) {
+// The dialogs within the focus's depth, by breadth-first searches along the
+// answers and against them, in one part; the others in none.
+MapParts AroundFocus(const StoryCheck& check, const MapFocus& focus) {
+    const std::size_t count = check.dialogs.size();
+    if (focus.dialog < 0 || static_cast<std::size_t>(focus.dialog) >= count) {
+        throw std::runtime_error("--map-around: dialog " + std::to_string(focus.dialog) +
+                                 " is not in the story");
+    }
+    std::vector<std::vector<std::size_t>> next(count);
+    std::vector<std::vector<std::size_t>> previous(count);
+    for (std::size_t at = 0; at < count; ++at) {
+        for (const std::int32_t to : AnswerTargets(check.dialogs[at], count)) {
+            if (to >= 0) {
+                next[at].push_back(static_cast<std::size_t>(to));
+                previous[static_cast<std::size_t>(to)].push_back(at);
+            }
+        }
+    }
+    std::vector<bool> near(count, false);
+    for (const auto* way : {&next, &previous}) {
+        std::vector<std::size_t> distance(count, SIZE_MAX);
+        std::vector<std::size_t> pending = {static_cast<std::size_t>(focus.dialog)};
+        distance[pending.front()] = 0;
+        for (std::size_t head = 0; head < pending.size(); ++head) {
+            const std::size_t at = pending[head];
+            near[at] = true;
+            if (distance[at] == focus.depth) {
+                continue;
+            }
+            for (const std::size_t to : (*way)[at]) {
+                if (distance[to] == SIZE_MAX) {
+                    distance[to] = distance[at] + 1;
+                    pending.push_back(to);
+                }
+            }
+        }
+    }
+    MapParts split;
+    split.partOf.assign(count, 0);
+    split.parts.emplace_back();
+    for (std::size_t at = 0; at < count; ++at) {
+        if (near[at]) {
+            split.parts.back().push_back(at);
+        }
+    }
+    return split;
+}
+
+MapParts WholeStory(const StoryCheck& check) {
     MapParts whole;
     whole.partOf.assign(check.dialogs.size(), 0);
     whole.parts.emplace_back();
     for (std::size_t at = 0; at < check.dialogs.size(); ++at) {
         whole.parts.back().push_back(at);
     }
+    return whole;
+}
+
+void WriteDot(const StoryCheck& check, const MapLayout& layout, const MapParts& whole,
+              const std::string& path) {
     Graph graph = NewGraph("story", layout);
     Set(graph.get(), "label", "Story map");
     Set(graph.get(), "labelloc", "t");
@@ -343,10 +438,14 @@ MapLayout MapLayoutFor(std::size_t dialogs) {
     return layout;
 }
 
-void WriteStoryMap(const StoryCheck& check, const std::string& path) {
-    const MapLayout layout = MapLayoutFor(check.dialogs.size());
+void WriteStoryMap(const StoryCheck& check, const std::string& path,
+                   const std::optional<MapFocus>& around) {
+    const std::optional<MapParts> focused =
+        around ? std::optional(AroundFocus(check, *around)) : std::nullopt;
+    const MapLayout layout =
+        MapLayoutFor(focused ? focused->parts.front().size() : check.dialogs.size());
     if (!path.ends_with(".svg")) {
-        WriteDot(check, layout, path);
+        WriteDot(check, layout, focused ? *focused : WholeStory(check), path);
         return;
     }
     std::unique_ptr<GVC_t, ContextFree> context(gvContext());
@@ -359,7 +458,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path) {
         AddLegend(legend.get());
         parts.push_back(RenderPart(context.get(), legend.get(), "dot"));
     }
-    const MapParts split = SplitIntoParts(check, kPartSize);
+    const MapParts split = focused ? *focused : SplitIntoParts(check, kPartSize);
     for (std::size_t part = 0; part < split.parts.size(); ++part) {
         const std::string name = "part " + std::to_string(part + 1);
         Graph graph = NewGraph(name.c_str(), layout);

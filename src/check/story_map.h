@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "check/map_focus.h"
 #include "check/story_check.h"
 
 // How a map of this many dialogs is laid out: the engine and the graph
@@ -16,7 +18,11 @@ MapLayout MapLayoutFor(std::size_t dialogs);
 
 // Writes the story map to path: an SVG laid out by Graphviz's libraries when
 // the path ends in ".svg", the DOT text otherwise. Nodes are dialogs, edges
-// answers; dialog 0, endings, unreachable and trapped dialogs and dialogs
-// with errors are marked, with a legend. Raises std::runtime_error when the
-// map cannot be laid out or written.
-void WriteStoryMap(const StoryCheck& check, const std::string& path);
+// answers with their text as tooltip; dialog 0, endings, unreachable and
+// trapped dialogs and dialogs with errors are marked, with a legend, and a
+// dialog's tooltip holds its findings. An answer to a dialog that is not in
+// the story leads to a red "missing N" node. With a focus, only the dialogs
+// around it are drawn. Raises std::runtime_error when the map cannot be laid
+// out or written, or the focus is not a dialog of the story.
+void WriteStoryMap(const StoryCheck& check, const std::string& path,
+                   const std::optional<MapFocus>& around = std::nullopt);

@@ -1,6 +1,7 @@
 #include "commands/command_interpreter.h"
 
 #include "commands/save_game.h"
+#include "story/answers.h"
 #include "story/ascii_case.h"
 
 const char* const kHelpText =
@@ -46,13 +47,17 @@ void CommandInterpreter::Run(const std::string& command) {
         requestTermination_();
     } else if (command == "restart") {
         screen_.ClearText();
-        presenter_.PresentDialog(0);
+        if (presenter_.PresentDialog(0) && moves_ != nullptr) {
+            moves_->StartedAt(0);
+        }
     } else if (command == "help") {
         screen_.AppendEntry(kHelpText);
     } else if (command == "save") {
         SaveGame(game_, screen_, saveFile_);
     } else if (command == "load") {
-        LoadGame(game_, screen_, music_, presenter_, saveFile_);
+        if (LoadGame(game_, screen_, music_, presenter_, saveFile_) && moves_ != nullptr) {
+            moves_->StartedAt(game_.currentDialog);
+        }
     } else if (command.size() == 1 && command[0] >= '1' && command[0] <= '4') {
         // The current dialog is one the presenter showed, unless the table
         // is empty: the guard then says so.
@@ -61,17 +66,15 @@ void CommandInterpreter::Run(const std::string& command) {
             presenter_.PresentDialog(game_.currentDialog);
             return;
         }
-        const TdialogClass& dialog = game_.dialogs[current];
-        const std::int32_t directions[] = {dialog.firstDirection, dialog.secondDirection,
-                                           dialog.thirdDirection, dialog.fourthDirection};
-        FollowAnswer(directions[command[0] - '1']);
+        const int answer = command[0] - '0';
+        FollowAnswer(game_.currentDialog, answer, AnswerDirection(game_.dialogs[current], answer));
     } else {
         screen_.AppendEntry(kIncorrectCommandText);
     }
 }
 
-void CommandInterpreter::FollowAnswer(std::int32_t direction) {
-    if (direction != 0) {
-        presenter_.PresentDialog(direction);
+void CommandInterpreter::FollowAnswer(std::int32_t from, int answer, std::int32_t direction) {
+    if (direction != 0 && presenter_.PresentDialog(direction) && moves_ != nullptr) {
+        moves_->Answered(from, answer);
     }
 }

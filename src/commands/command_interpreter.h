@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/input_line.h"
+#include "commands/reader_moves.h"
 #include "commands/save_game.h"
 #include "presentation/game.h"
 #include "presentation/music_channel.h"
@@ -23,9 +24,13 @@ class CommandInterpreter {
     // Receives every character key typed into the input line.
     void KeyPress(char32_t key);
 
+    // Tells moves (until set again; nullptr: nobody) where the commands take
+    // the reader.
+    void SetReaderMoves(ReaderMoves* moves) { moves_ = moves; }
+
   private:
     void Run(const std::string& command);
-    void FollowAnswer(std::int32_t direction);
+    void FollowAnswer(std::int32_t from, int answer, std::int32_t direction);
 
     Game& game_;
     Screen& screen_;
@@ -34,6 +39,7 @@ class CommandInterpreter {
     InputLine& input_;
     std::function<void()> requestTermination_;
     std::string saveFile_;
+    ReaderMoves* moves_ = nullptr;
 };
 
 // The help text and the reply to anything else, as the text pane shows them.

@@ -26,14 +26,14 @@ void SaveGame(const Game& game, Screen& screen, const std::string& path) {
     screen.AppendEntry("game saved.");
 }
 
-void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
+bool LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
               const std::string& path) {
     // Only a regular file of that name counts: a link planted there, a pipe
     // or a device is no save file.
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
         screen.AppendEntry("save.ini not found!");
-        return;
+        return false;
     }
     screen.ClearText();
     IniDocument save = IniDocument::OpenRegularFile(path);
@@ -43,6 +43,7 @@ void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presen
         screen.LoadPicture(MediaPath("pictures", game.lastImage));
     }
     music.PlayMusic(game.lastMusic);
-    presenter.PresentDialog(save.ReadInteger(kSection, "currentDialog", 0));
+    const bool presented = presenter.PresentDialog(save.ReadInteger(kSection, "currentDialog", 0));
     save.Close();
+    return presented;
 }

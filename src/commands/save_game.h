@@ -16,6 +16,7 @@ inline constexpr const char* kSaveFileName = "save.ini";
 void SaveGame(const Game& game, Screen& screen, const std::string& path = kSaveFileName);
 
 // Restores picture, music and dialog from the save file, or shows
-// "save.ini not found!" when there is none.
-void LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
+// "save.ini not found!" when there is none. Says whether it presented the
+// saved dialog.
+bool LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
               const std::string& path = kSaveFileName);

@@ -7,11 +7,22 @@
 #include "presentation/media_names.h"
 
 void Presenter::ShowDialog(std::int32_t index) {
+    Show(index, true, {});
+}
+
+void Presenter::ShowAfterStoryChange(std::int32_t index, std::string_view notice) {
+    Show(index, false, notice);
+}
+
+void Presenter::Show(std::int32_t index, bool replayed, std::string_view notice) {
     const TdialogClass& dialog = game_.dialogs.at(static_cast<std::size_t>(index));
 
     screen_.ClearText();
+    if (!notice.empty()) {
+        screen_.AppendEntry(notice);
+    }
 
-    if (!dialog.video.empty()) {
+    if (replayed && !dialog.video.empty()) {
         if (MediaFileExists("video", dialog.video)) {
             video_.PlayVideo(dialog.video);
         } else {
@@ -19,7 +30,7 @@ void Presenter::ShowDialog(std::int32_t index) {
         }
     }
 
-    if (dialog.prevMusicStop) {
+    if (replayed && dialog.prevMusicStop) {
         music_.Stop();
     }
 
@@ -70,10 +81,11 @@ std::vector<std::string> Presenter::PicturesAfter(const TdialogClass& dialog) co
     return paths;
 }
 
-void Presenter::PresentDialog(std::int32_t index) {
+bool Presenter::PresentDialog(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= game_.dialogs.size()) {
         screen_.AppendEntry("Dialog " + std::to_string(index) + " not found!");
-        return;
+        return false;
     }
     ShowDialog(index);
+    return true;
 }

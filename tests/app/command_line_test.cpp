@@ -230,7 +230,7 @@ TEST_F(ApplyPlayerCommandLineTest, AUsageErrorShowsTheUsageOnStandardError) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err,
               "quillmere: unknown option -platform\n"
-              "Usage: quillmere [--dialog N] [--help] [--version] [--choose] [STORY]\n");
+              "Usage: quillmere [--dialog N] [--watch] [--help] [--version] [--choose] [STORY]\n");
 }
 
 TEST_F(ApplyPlayerCommandLineTest, AStoryThatCannotBeOpenedIsOneLineAndTheDirectoryStays) {

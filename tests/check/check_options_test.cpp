@@ -85,6 +85,34 @@ TEST(CheckOptionsTest, StatsTakeAFormatAndAReadingSpeed) {
     }
 }
 
+TEST(CheckOptionsTest, PlanAndCoverageAloneAreModesOfTheirOwn) {
+    EXPECT_EQ(ParseCheckCommandLine({"--plan", "plans", "tale"}).planFolder, "plans");
+    EXPECT_TRUE(ParseCheckCommandLine({"--coverage"}).play.coverage);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--plan"},
+                                               {"--plan", "p", "--werror"},
+                                               {"--plan", "p", "--play", "a.txt"},
+                                               {"--plan", "p", "--stats"},
+                                               {"--coverage", "--map", "m.svg"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
+    }
+}
+
+TEST(CheckOptionsTest, MapAroundTakesADialogAndADepth) {
+    const CheckCommandLine line = ParseCheckCommandLine({"--map", "m.svg", "--map-around", "412"});
+    ASSERT_TRUE(line.mapAround);
+    EXPECT_EQ(line.mapAround->dialog, 412);
+    EXPECT_EQ(line.mapAround->depth, 2U);
+    EXPECT_EQ(ParseCheckCommandLine({"--map", "m.svg", "--map-around=7:4"}).mapAround->depth, 4U);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--map-around", "7"},
+                                               {"--map", "m.svg", "--map-around", "x"},
+                                               {"--map", "m.svg", "--map-around", "7:"},
+                                               {"--map", "m.svg", "--map-around", "-7"}}) {
+        EXPECT_THROW(ParseCheckCommandLine(arguments), UsageError) << arguments.back();
+    }
+}
+
 TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
     for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
         EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),

@@ -171,6 +171,78 @@ TEST(CheckProgramTest, AnEmptyReportIsAnEmptyJsonArray) {
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array().isEmpty());
 }
 
+// The plan's scripts, played by --play, keep their transcripts and together
+// follow every answer.
+void ExpectPlanCoversTheStory(const QString& story) {
+    TempFolder folder;
+    const QString plan = QString::fromStdString((folder.Path() / "plan").string());
+    const CheckRun planned = RunCheck({"--plan", plan, story});
+    ASSERT_EQ(planned.status, 0) << planned.err;
+    EXPECT_EQ(planned.err.rfind("plan: ", 0), 0U) << planned.err;
+    QStringList everyScript;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "plan")) {
+        if (entry.path().extension() != ".txt") {
+            continue;
+        }
+        const QString script = QString::fromStdString(entry.path().string());
+        everyScript << "--play" << script;
+        const CheckRun played = RunCheck({"--play", script, story});
+        std::filesystem::path transcript = entry.path();
+        transcript.replace_extension(".transcript");
+        EXPECT_EQ(played.out, folder.Read("plan/" + transcript.filename().string()))
+            << script.toStdString();
+    }
+    ASSERT_FALSE(everyScript.isEmpty());
+    const std::string coverage = (folder.Path() / "coverage.txt").string();
+    RunCheck(everyScript + QStringList{"--coverage=" + QString::fromStdString(coverage), story});
+    const std::string covered = folder.Read("coverage.txt");
+    EXPECT_NE(covered.find("\nnever followed: none\n"), std::string::npos) << covered;
+}
+
+TEST_F(CheckedDemo, ThePlanFollowsEveryAnswerOfTheDemo) {
+    ExpectPlanCoversTheStory(Folder());
+}
+
+TEST(CheckProgramTest, ThePlanFollowsEveryAnswerOfAGeneratedStory) {
+    // A ladder of twelve dialogs with answers forward, back, into a trap and
+    // outside the story.
+    std::string story;
+    for (int at = 0; at < 12; ++at) {
+        story += "[dialog" + std::to_string(at) + "]\nmessage=Step " + std::to_string(at) + "\n";
+        if (at < 11) {
+            story += "firstAnswer=on\nfirstDirection=" + std::to_string(at + 1) + "\n";
+            story += "secondAnswer=back\nsecondDirection=" + std::to_string(at / 2) + "\n";
+        }
+        if (at % 4 == 1) {
+            story += "thirdAnswer=fall\nthirdDirection=12\n";
+        }
+        if (at % 5 == 2) {
+            story += "fourthAnswer=out\nfourthDirection=11\n";
+        }
+    }
+    story += "[dialog12]\nmessage=A pit\nfirstAnswer=climb\nfirstDirection=12\n";
+    TempFolder folder;
+    folder.Write("game.ini", story);
+    ExpectPlanCoversTheStory(QString::fromStdString(folder.Path().string()));
+}
+
+TEST(CheckProgramTest, CoverageAloneGivesTheShortestWayToEachAnswer) {
+    TempFolder folder;
+    folder.Write("game.ini",
+                 "[dialog0]\nfirstAnswer=a\nfirstDirection=1\nsecondAnswer=b\nsecondDirection=2\n"
+                 "[dialog1]\nfirstAnswer=c\nfirstDirection=2\n[dialog2]\nmessage=end\n");
+    const CheckRun run = RunCheck({"--coverage"}, folder.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "coverage: 0 of 3 reachable dialogs visited, 0 of 3 answers followed\n"
+              "visited: none\n"
+              "never visited: 0-2\n"
+              "never followed: 0.1, 0.2, 1.1\n"
+              "0.1: 1\n"
+              "0.2: 2\n"
+              "1.1: 1 1\n");
+}
+
 TEST_F(CheckedDemo, TheDotMapHoldsEveryDialogAndAnswer) {
     TempFolder folder;
     const std::string map = (folder.Path() / "demo.dot").string();

@@ -63,8 +63,10 @@ TEST_P(PlayerUsageTest, ExitsWithStatusTwoAndTheUsage) {
     const ProgramRun run = RunPlayerProgram(GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string(GetParam().firstLine) +
-                           "\nUsage: quillmere [--dialog N] [--help] [--version] [--choose] [STORY]\n");
+    EXPECT_EQ(
+        run.err,
+        std::string(GetParam().firstLine) +
+            "\nUsage: quillmere [--dialog N] [--watch] [--help] [--version] [--choose] [STORY]\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -278,4 +278,25 @@ TEST(MusicChannelTest, ReplacesWhatPlaysAndNeverOpensNamesWithQuotes) {
                             "music stop", "music close", "music stop", "music close"}));
 }
 
+TEST_F(PresenterTest, AfterAStoryChangeNeitherVideoNorMusicStopRunsAgain) {
+    TdialogClass& d = AddDialog();
+    d.video = "intro.mp4";
+    d.prevMusicStop = true;
+    d.music = "a.ogg";
+    d.image = "room.png";
+    presenter.ShowDialog(0);
+    Take();
+    d.message = "new text";
+    presenter.ShowAfterStoryChange(0, "Story changed: a line.");
+    EXPECT_EQ(Take(), (CallLog{"clear", "append Story changed: a line.", "append new text",
+                               "append \r\n", "append ", "append ", "append "}));
+
+    d.music = "b.ogg";
+    d.image = "hall.png";
+    presenter.ShowAfterStoryChange(0, "");
+    EXPECT_EQ(Take(), (CallLog{"clear", "music stop", "music close", "music open music/b.ogg",
+                               "music play", "picture pictures/hall.png", "append new text",
+                               "append \r\n", "append ", "append ", "append "}));
+}
+
 }  // namespace

@@ -1,12 +1,14 @@
 #include "check/play/coverage.h"
 
+#include "check/play/playthrough_plan.h"
 #include "check/story_graph.h"
 
 Coverage::Coverage(const DialogTable& dialogs)
     : reachable_(AnalyseStory(dialogs).reachable),
       leads_(dialogs.size()),
       visited_(dialogs.size(), false),
-      followed_(dialogs.size()) {
+      followed_(dialogs.size()),
+      shortest_(ShortestAnswersFromStart(dialogs)) {
     for (std::size_t at = 0; at < dialogs.size(); ++at) {
         const std::vector<std::int32_t> targets = AnswerTargets(dialogs[at], dialogs.size());
         for (std::size_t k = 0; k < leads_[at].size(); ++k) {
@@ -92,4 +94,24 @@ std::string Coverage::Report() const {
            " answers followed\n" + "visited: " + NumberRanges(visited) + '\n' +
            "never visited: " + NumberRanges(neverVisited) + '\n' +
            "never followed: " + (neverFollowed.empty() ? "none" : neverFollowed) + '\n';
+}
+
+std::string Coverage::WaysToUnfollowed() const {
+    std::string lines;
+    for (std::size_t at = 0; at < visited_.size(); ++at) {
+        if (!reachable_[at] || !shortest_[at]) {
+            continue;
+        }
+        for (std::size_t k = 0; k < leads_[at].size(); ++k) {
+            if (!leads_[at][k] || followed_[at][k]) {
+                continue;
+            }
+            lines += std::to_string(at) + '.' + std::to_string(k + 1) + ':';
+            for (const int answer : *shortest_[at]) {
+                lines += ' ' + std::to_string(answer);
+            }
+            lines += ' ' + std::to_string(k + 1) + '\n';
+        }
+    }
+    return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,16 @@ class Coverage {
     // reachable dialogs that lead to a dialog of the story are counted.
     std::string Report() const;
 
+    // One line for each answer never followed, with the answers a reader
+    // types from dialog 0 to follow it by the fewest: "17.3: 1 1 2 1 3".
+    std::string WaysToUnfollowed() const;
+
   private:
     std::vector<bool> reachable_;
     std::vector<std::array<bool, 4>> leads_;
     std::vector<bool> visited_;
     std::vector<std::array<bool, 4>> followed_;
+    std::vector<std::optional<std::vector<int>>> shortest_;
 };
 
 // "0-3, 5, 7-8" for the numbers 0, 1, 2, 3, 5, 7, 8 (ascending); "none" for
