@@ -12,7 +12,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libgraphviz-dev graphviz chromium \
 	neovim emacs-nox elpa-eglot
 
-.PHONY: setup build test package play bench fuzz stress stress-ci walk screenshot format clean
+.PHONY: setup print-packages build test package play bench fuzz stress stress-ci walk screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -21,6 +21,9 @@ setup:
 		echo "Installing:" $$missing; \
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
+
+print-packages:
+	@echo $(PACKAGES)
 
 build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
