@@ -14,7 +14,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	orca at-spi2-core python3-pyatspi dbus-daemon libao4 \
 	neovim emacs-nox elpa-eglot
 
-.PHONY: setup build test package play bench fuzz stress stress-ci walk screen-reader screenshot format clean
+.PHONY: setup print-packages build test package play bench fuzz stress stress-ci walk screen-reader screenshot format clean
 
 setup:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
@@ -23,6 +23,9 @@ setup:
 		echo "Installing:" $$missing; \
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
+
+print-packages:
+	@echo $(PACKAGES)
 
 build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -66,15 +69,16 @@ screenshot: setup build
 # plain line count, start-up against a bare Qt window, presenting a picture
 # against its bare decode, quillmere-check against the load and its map
 # against the dot program (package graphviz, for the bench only), the
-# language server's edits and requests against quillmere-check runs, and
-# author mode's reload from the last write to the repaint, in parts. Prints
+# language server's edits and requests against quillmere-check runs,
+# author mode's reload from the last write to the repaint, in parts, and
+# renumbering and comparing two versions against the load. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
 		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
-		lsp_bench quillmere-check reload_bench
+		lsp_bench quillmere-check reload_bench renumber_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
@@ -83,6 +87,7 @@ bench: setup
 	@$(RELEASE)/playthrough_bench $(DEMO)
 	@$(RELEASE)/lsp_bench $(DEMO)
 	@$(RELEASE)/reload_bench $(DEMO)
+	@$(RELEASE)/renumber_bench
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

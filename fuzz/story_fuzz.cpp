@@ -1,7 +1,9 @@
 // Arbitrary bytes as the story file: loading must survive them, a walk that
 // follows every direction the story gives must stay inside the table, and the
 // authors' checker must agree with the loader and place every finding on a
-// line of the file by its id's rule.
+// line of the file by its id's rule. Whatever renumbering accepts must read,
+// with the player's reader, as the same story renamed, and change no byte
+// but the numbers.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,8 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "check/edit/file_order.h"
 #include "check/story_check.h"
 #include "fuzz_folder.h"
+#include "story/dialog_keys.h"
+#include "story/ini_document.h"
 #include "story/story_loader.h"
 #include "story/text_encoding.h"
 
@@ -128,6 +133,47 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+void RequireRenumberingKeepsTheStory(const std::uint8_t* data, std::size_t size) {
+    const std::string before(reinterpret_cast<const char*>(data), size);
+    const DialogRenumbering result = RenumberInFileOrder(before);
+    if (result.Refused()) {
+        return;
+    }
+    const IniDocument old = IniDocument::FromBytes("old.ini", before);
+    const IniDocument renamed = IniDocument::FromBytes("new.ini", *result.bytes);
+    Require(old.Encoding() == renamed.Encoding(), "the encoding stays");
+    for (const auto& [from, to] : result.applied) {
+        const TdialogClass a = ReadDialog(old, from);
+        const TdialogClass b = ReadDialog(renamed, to);
+        for (const DialogKey& key : kDialogKeys) {
+            if (key.kind == DialogKeyKind::Text) {
+                Require(a.*key.text == b.*key.text, "a renamed dialog keeps its texts");
+            } else if (key.kind == DialogKeyKind::Flag) {
+                Require(a.*key.flag == b.*key.flag, "a renamed dialog keeps its flag");
+            }
+        }
+        for (const std::size_t key : kDirectionKeys) {
+            const std::int32_t was = a.*kDialogKeys[key].integer;
+            const auto target = result.applied.find(was);
+            Require(b.*kDialogKeys[key].integer ==
+                        (was == 0 || target == result.applied.end() ? was : target->second),
+                    "an answer leads to its dialog's new number");
+        }
+    }
+    if (old.Encoding() == TextEncoding::Utf8) {
+        std::string rebuilt;
+        std::size_t at = 0;
+        for (const DialogNumberEdit& edit : result.edits) {
+            Require(edit.offset >= at && edit.offset + edit.length <= before.size(),
+                    "edits are in order and inside the text");
+            rebuilt += before.substr(at, edit.offset - at) + edit.replacement;
+            at = edit.offset + edit.length;
+        }
+        rebuilt += before.substr(at);
+        Require(rebuilt == *result.bytes, "only the edited numbers change");
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     {
         std::ofstream file(kStoryFileName, std::ios::binary | std::ios::trunc);
@@ -153,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Finding& finding : check.findings) {
         RequireOnItsLine(finding, lines);
     }
+    RequireRenumberingKeepsTheStory(data, size);
     return 0;
 }

@@ -25,6 +25,9 @@ ErrorAnswer AskErrorBox(const QString& title, const std::string& text) {
     QString shown = ToDisplayText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::Critical, title, shown);
+    // The message may quote the story (a file name): markup in it is text,
+    // never a link to follow.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.addButton(QMessageBox::Abort);
     box.setDefaultButton(ok);

@@ -11,6 +11,8 @@ constexpr OptionModes kPlayMode = 2U;
 constexpr OptionModes kStatsMode = 4U;
 constexpr OptionModes kLspMode = 8U;
 constexpr OptionModes kPlanMode = 16U;
+constexpr OptionModes kRenumberMode = 32U;
+constexpr OptionModes kAgainstMode = 64U;
 
 using CheckOption = Option<CheckCommandLine>;
 
@@ -30,10 +32,10 @@ int PositiveNumber(const std::string& option, const std::string& value) {
 }
 
 // Each option of quillmere-check, in the order the help shows them.
-const std::array<CheckOption, 16> kCheckOptions = {{
+const std::array<CheckOption, 19> kCheckOptions = {{
     {{"--format", "", OptionValue::Required, "text|json",
       "findings as FILE:LINE: SEVERITY: MESSAGE [ID] lines\n(the default) or as a JSON array",
-      kCheckMode | kStatsMode},
+      kCheckMode | kStatsMode | kAgainstMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
          if (*value == "text") {
              line.format = ReportFormat::Text;
@@ -43,7 +45,7 @@ const std::array<CheckOption, 16> kCheckOptions = {{
              throw UsageError("--format is text or json, not " + *value);
          }
      }},
-    {{"--werror", "", OptionValue::None, "", "warnings count as errors", kCheckMode},
+    {{"--werror", "", OptionValue::None, "", "warnings count as errors", kCheckMode | kAgainstMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.werror = true; }},
     {{"--decode", "", OptionValue::None, "", "decode every picture fully, not only its header",
       kCheckMode},
@@ -132,6 +134,34 @@ const std::array<CheckOption, 16> kCheckOptions = {{
       "Language Server Protocol on standard input and output",
       kLspMode, kLspMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.lsp = true; }},
+    {{"--renumber", "", OptionValue::Optional, "reading",
+      "number the dialogs 0, 1, 2, ... in file order (with\n"
+      "=reading: in the order answers reach them, sections\n"
+      "moved to match) and print the story; refuses, writing\n"
+      "nothing, when that would change the story",
+      kRenumberMode, kRenumberMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         if (!value || *value == "file") {
+             line.renumber = RenumberOrder::File;
+         } else if (*value == "reading") {
+             line.renumber = RenumberOrder::Reading;
+         } else {
+             throw UsageError("--renumber numbers in file order or --renumber=reading, not " +
+                              *value);
+         }
+     }},
+    {{"--in-place", "", OptionValue::None, "",
+      "with --renumber: replace game.ini, and the story's own\nsave.ini, instead of printing",
+      kRenumberMode},
+     [](CheckCommandLine& line, const std::optional<std::string>&) { line.inPlace = true; }},
+    {{"--against", "", OptionValue::Required, "OLD",
+      "report what changed in the story's links since OLD, an\n"
+      "earlier version of its game.ini (dialogs matched by\n"
+      "their text, not their number)",
+      kAgainstMode, kAgainstMode},
+     [](CheckCommandLine& line, const std::optional<std::string>& value) {
+         line.againstFile = *value;
+     }},
     {{"--help", "-h", OptionValue::None, "", "show this help and exit", kEveryMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.help = true; }},
     {{"--version", "", OptionValue::None, "", "show the version and exit", kEveryMode},
@@ -169,9 +199,12 @@ std::string CheckUsage() {
            "With --play, plays scripts through the player instead; the options\n"
            "that check a story do not go with it; with --lsp, serves the stories\n"
            "an editor opens.\n"
+           "that check a story do not go with it. With --renumber, renumbers the\n"
+           "story's dialogs; with --against, compares it with an earlier version.\n"
            "\n" +
            OptionsHelp(CheckOptionSpecs()) +
            "\n"
-           "Exit status: 0 no errors, 1 errors (or a differing transcript),\n"
-           "2 the story cannot be read or the command line is wrong.\n";
+           "Exit status: 0 no errors, 1 errors (or a differing transcript, or a\n"
+           "renumbering refused), 2 the story cannot be read or the command line\n"
+           "is wrong.\n";
 }

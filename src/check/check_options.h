@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/edit/renumber_command.h"
 #include "check/map_focus.h"
 #include "check/playthrough.h"
 #include "options/option_table.h"
@@ -30,6 +31,11 @@ struct CheckCommandLine {
     // The story folder or its game.ini; empty: the working directory.
     std::string story;
     PlaythroughOptions play;
+    // --renumber, --in-place
+    std::optional<RenumberOrder> renumber;
+    bool inPlace = false;
+    // --against: the earlier version of the story file.
+    std::optional<std::string> againstFile;
 };
 
 // Reads the arguments after the program name. Raises UsageError with a

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "check/check_options.h"
+#include "check/edit/renumber_command.h"
+#include "check/edit/story_changes.h"
 #include "check/plan_files.h"
 #include "check/play/playthrough_plan.h"
 #include "check/lsp/stdio_server.h"
@@ -97,6 +99,20 @@ int Check(const CheckCommandLine& line, const std::string& folder) {
     return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
 }
 
+int Against(const CheckCommandLine& line, const std::string& folder) {
+    const StoryChanges changes = CompareStories(*line.againstFile, folder + "/" + kStoryFileName);
+    const std::string file = StoryFileAsNamed(line.story);
+    if (line.format == ReportFormat::Json) {
+        WriteJsonReport(changes.findings, file, std::cout);
+    } else {
+        WriteTextReport(changes.findings, file, std::cout);
+    }
+    std::cout.flush();
+    const FindingCounts counts = CountFindings(changes.findings);
+    std::cerr << StoryChangesSummary(changes) << "; " << SummaryLine(counts) << '\n';
+    return counts.errors > 0 || (line.werror && counts.warnings > 0) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +144,13 @@ int main(int argc, char** argv) {
         }
         if (!line.play.scripts.empty() || line.play.coverage) {
             return Play(folder, line.play);
+        }
+        if (line.renumber) {
+            return RunRenumber(folder, StoryFileAsNamed(line.story), {*line.renumber, line.inPlace},
+                               std::cout, std::cerr);
+        }
+        if (line.againstFile) {
+            return Against(line, folder);
         }
         if (line.stats) {
             return Stats(line, folder);

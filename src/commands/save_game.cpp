@@ -12,7 +12,8 @@ constexpr const char* kSection = "save";
 }  // namespace
 
 void SaveGame(const Game& game, Screen& screen, const std::string& path) {
-    IniDocument save = IniDocument::Open(path);
+    // A link planted as the save file is replaced, never read through.
+    IniDocument save = IniDocument::OpenRegularFile(path);
     // The three values reach the file together, in one store.
     IniDocument::StoreOnce store(save);
     save.WriteInteger(kSection, "currentDialog", game.currentDialog);
@@ -27,13 +28,15 @@ void SaveGame(const Game& game, Screen& screen, const std::string& path) {
 
 bool LoadGame(Game& game, Screen& screen, MusicChannel& music, Presenter& presenter,
               const std::string& path) {
+    // Only a regular file of that name counts: a link planted there, a pipe
+    // or a device is no save file.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
         screen.AppendEntry("save.ini not found!");
         return false;
     }
     screen.ClearText();
-    IniDocument save = IniDocument::Open(path);
+    IniDocument save = IniDocument::OpenRegularFile(path);
     game.lastImage = save.ReadText(kSection, "lastImage", {});
     game.lastMusic = save.ReadText(kSection, "lastMusic", {});
     if (!game.lastImage.empty() && MediaFileExists("pictures", game.lastImage)) {

@@ -78,23 +78,32 @@ const std::array<PictureFormat, 10> registeredFormats = {{
     {"ppm", {"pbm", "pgm", "ppm"}, IsPnm},
 }};
 
-// Reads fail once the decode is called off, so that the decoder gives up at its
-// next read instead of finishing the picture.
+// Once the decode is called off the file reads as if it ended there: every
+// decoder handles a file that ends early, and some mishandle a read error
+// (libtiff 4.5.0-6+deb12u5 writes one byte before its buffer when a read
+// returns -1). The load then raises instead of returning what was decoded.
 class CancellableFile : public QFile {
   public:
-    CancellableFile(const QString& name, const std::atomic<bool>* cancelled)
-        : QFile(name), cancelled_(cancelled) {}
+    CancellableFile(const QString& name, const CalledOff* calledOff)
+        : QFile(name), calledOff_(calledOff) {}
+
+    bool WasCalledOff() const { return wasCalledOff_; }
+
+    bool atEnd() const override { return wasCalledOff_ || QFile::atEnd(); }
+    qint64 bytesAvailable() const override { return wasCalledOff_ ? 0 : QFile::bytesAvailable(); }
 
   protected:
     qint64 readData(char* data, qint64 maxSize) override {
-        if (cancelled_ != nullptr && cancelled_->load(std::memory_order_relaxed)) {
-            return -1;
+        if (wasCalledOff_ || (calledOff_ != nullptr && (*calledOff_)())) {
+            wasCalledOff_ = true;
+            return 0;
         }
         return QFile::readData(data, maxSize);
     }
 
   private:
-    const std::atomic<bool>* cancelled_;
+    const CalledOff* calledOff_;
+    bool wasCalledOff_ = false;
 };
 
 [[noreturn]] void RaiseOpenError(const QString& name, const std::string& reason) {
@@ -200,6 +209,15 @@ void RefuseOversized(const PixelSize& size) {
     }
 }
 
+// What a decode takes at most by the picture's declared size: the picture at
+// four bytes a pixel and, for JPEG, the coefficients that libjpeg keeps of a
+// whole progressive picture (two bytes for each of three components), which
+// Qt's allocation limit does not count.
+qint64 DecodeBytes(const PixelSize& size, const PictureFormat& format) {
+    const qint64 pixels = std::max<qint64>(size.width, 0) * std::max<qint64>(size.height, 0);
+    return pixels * (QByteArrayView(format.qtFormat) == "jpeg" ? 4 + 6 : 4);
+}
+
 std::string DecodeFailure(const QImageReader& reader, const PictureFormat& format,
                           const QByteArray& head, qint64 fileSize) {
     const PictureFormat* content = RecognisedFormat(head, fileSize);
@@ -241,8 +259,10 @@ namespace {
 
 // Every rule of the player's picture loading; without decoding, the format's
 // own header test stands in for the decode.
-QImage ReadPicture(const QString& name, bool decode, const std::atomic<bool>* cancelled) {
-    CancellableFile file(name, cancelled);
+QImage ReadPicture(const QString& name, bool decode, const CalledOff* calledOff) {
+    // A decode that may be called off is one ahead of need, on another thread.
+    const bool ahead = calledOff != nullptr;
+    CancellableFile file(name, calledOff);
     OpenForReading(file, name);
     const qint64 fileSize = file.size();
     const QByteArray head = file.peek(16);
@@ -262,12 +282,19 @@ QImage ReadPicture(const QString& name, bool decode, const std::atomic<bool>* ca
     if (!decode && !reader.canRead()) {
         throw std::runtime_error(DecodeFailure(reader, format, head, fileSize));
     }
-    RefuseOversized(DeclaredSize(reader, format, file, head));
+    const PixelSize size = DeclaredSize(reader, format, file, head);
+    RefuseOversized(size);
+    if (ahead && DecodeBytes(size, format) > kMostBytesDecodedAhead) {
+        throw std::runtime_error("Picture too costly to decode ahead");
+    }
     if (!decode) {
         return QImage();
     }
     // One read gives the first image only: the first frame of an animation.
     QImage picture = reader.read();
+    if (file.WasCalledOff()) {
+        throw std::runtime_error("Picture decoding called off");
+    }
     if (picture.isNull()) {
         throw std::runtime_error(DecodeFailure(reader, format, head, fileSize));
     }
@@ -281,7 +308,12 @@ QImage LoadPictureFile(const QString& name) {
 }
 
 QImage LoadPictureFile(const QString& name, const std::atomic<bool>& cancelled) {
-    return ReadPicture(name, true, &cancelled);
+    const CalledOff calledOff = [&cancelled] { return cancelled.load(std::memory_order_relaxed); };
+    return ReadPicture(name, true, &calledOff);
+}
+
+QImage LoadPictureFile(const QString& name, const CalledOff& calledOff) {
+    return ReadPicture(name, true, &calledOff);
 }
 
 void CheckPictureHeader(const QString& name) {

@@ -27,6 +27,7 @@ class FileDescriptor {
   public:
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
@@ -62,8 +63,10 @@ FileDescriptor OpenFolder(const std::string& folder) {
     return FileDescriptor(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-bool LockFolder(int folder) {
-    while (flock(folder, LOCK_EX) != 0) {
+// Never waits: a folder locked by another process (another player saving, or
+// anything else that holds the lock) only means no clean-up this time.
+bool TryLock(int fd) {
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -97,8 +100,24 @@ bool IsTemporaryName(std::string_view entry, std::string_view name) {
     return true;
 }
 
+// Removes the regular file at entry unless a store still writes it: each
+// holds a lock on its own file, and this one holds that lock while it
+// removes the file, so that no store takes it up meanwhile.
+void RemoveIfLeftover(int folder, const char* entry) {
+    const int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && TryLock(fd)) {
+        unlinkat(folder, entry, 0);
+    }
+    close(fd);
+}
+
 // Removes the regular files among the temporary names of earlier stores; a
-// link, a folder or anything else at such a name stays as it is.
+// link, a folder or anything else at such a name stays as it is, and so does
+// the file of a store still running in another process.
 void RemoveLeftovers(int folder, const std::string& name) {
     const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) {
@@ -110,11 +129,8 @@ void RemoveLeftovers(int folder, const std::string& name) {
         return;
     }
     while (const dirent* entry = readdir(entries)) {
-        struct stat status {};
-        if (IsTemporaryName(entry->d_name, name) &&
-            fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            unlinkat(folder, entry->d_name, 0);
+        if (IsTemporaryName(entry->d_name, name)) {
+            RemoveIfLeftover(folder, entry->d_name);
         }
     }
     closedir(entries);
@@ -141,20 +157,23 @@ std::string RandomDigits() {
     return digits;
 }
 
-// A new, empty file of a temporary name in folder. O_EXCL with O_NOFOLLOW
-// refuses any entry already at the name, a link included; another name is
-// then tried.
+// A new, empty file of a temporary name in folder, locked as this store's
+// own until it is closed. O_EXCL with O_NOFOLLOW refuses any entry already at
+// the name, a link included; another name is then tried, as it is when
+// another store's clean-up took the file before it was locked.
 FileDescriptor CreateTemporary(int folder, const std::string& path, const std::string& name,
                                std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = name + std::string(kTemporaryTag) + RandomDigits();
-        const int fd = openat(folder, temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return FileDescriptor(fd);
-        }
-        if (errno != EEXIST) {
+        FileDescriptor file(openat(folder, temporary.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.Valid() && errno != EEXIST) {
             CannotCreate(path, errno);
+        }
+        struct stat status {};
+        if (file.Valid() && TryLock(file.Get()) && fstat(file.Get(), &status) == 0 &&
+            status.st_nlink > 0) {
+            return file;
         }
     }
     CannotCreate(path, EEXIST);
@@ -178,10 +197,13 @@ bool WriteAll(int fd, std::string_view content) {
 
 void StoreFileAtomically(const std::string& path, std::string_view content) {
     struct stat existing {};
-    const bool exists = stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
+    const bool present = lstat(path.c_str(), &existing) == 0;
+    if (present && S_ISDIR(existing.st_mode)) {
         CannotCreate(path, EISDIR);
     }
+    // A link, a pipe or a device at the name is replaced itself by a new
+    // file: what it points to is neither written nor asked for its bits.
+    const bool exists = present && S_ISREG(existing.st_mode);
     // A file that may not be written is not replaced either, though its
     // folder would allow the rename.
     if (exists && access(path.c_str(), W_OK) != 0) {
@@ -195,8 +217,8 @@ void StoreFileAtomically(const std::string& path, std::string_view content) {
     if (!folder.Valid()) {
         CannotCreate(path, errno);
     }
-    // Only a store that holds the lock may take away what others left.
-    if (LockFolder(folder.Get())) {
+    // One store at a time takes away what others left.
+    if (TryLock(folder.Get())) {
         RemoveLeftovers(folder.Get(), where.name);
     }
     std::string temporary;
@@ -206,6 +228,11 @@ void StoreFileAtomically(const std::string& path, std::string_view content) {
         unlinkat(folder.Get(), temporary.c_str(), 0);
         throw std::runtime_error(message);
     };
+    // Keeps the file's lock beyond its checked close, until it has its name.
+    const FileDescriptor lockHeld(dup(file.Get()));
+    if (!lockHeld.Valid()) {
+        fail("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    }
     // The old file's permission bits, set apart from the umask; a first store
     // gets those the umask leaves.
     if (exists && fchmod(file.Get(), existing.st_mode & 0777) != 0) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr std::uint32_t kWrittenBit = 0x80000000U;
-static_assert(kWrittenBit == kIniSizeLimit);
+static_assert(kIniSizeLimit <= kWrittenBit);
 
 bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -86,11 +87,20 @@ std::string WithoutLineBreaks(std::string_view text) {
     throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
 }
 
+enum class Entry { AnyFile, RegularFileItself };
+
 // The bytes of the file at path, refused as too large once they would reach
 // limit: from the file's size before anything is read, and again while
-// reading, for a file that grows meanwhile.
-std::string ReadWholeFile(const std::string& path, std::size_t limit) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// reading, for a file that grows meanwhile. With RegularFileItself a link, a
+// pipe, a device or a folder at path (or no entry) gives nothing: the entry is
+// opened without following a link and without waiting on a pipe or device.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit, Entry entry) {
+    const bool itself = entry == Entry::RegularFileItself;
+    const int fd =
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0));
+    if (fd < 0 && itself && (errno == ELOOP || errno == ENOENT || errno == ENXIO)) {
+        return std::nullopt;
+    }
     if (fd < 0) {
         CannotOpen(path, errno);
     }
@@ -101,6 +111,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     struct stat status {};
     if (fstat(fd, &status) != 0) {
         fail(errno);
+    }
+    if (itself && !S_ISREG(status.st_mode)) {
+        close(fd);
+        return std::nullopt;
     }
     const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
     if (size >= limit) {
@@ -155,6 +169,10 @@ void CreateDirectoryPart(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ReadIniFileBytes(const std::string& path) {
+    return ReadWholeFile(path, kWrittenBit);
+}
 
 bool IniNamesMatch(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -440,13 +458,21 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     if (!std::filesystem::is_regular_file(path, error)) {
         return IniDocument(std::move(path));
     }
-    std::string bytes = ReadWholeFile(path, kWrittenBit);
+    std::string bytes = *ReadWholeFile(path, kIniSizeLimit, Entry::AnyFile);
     return FromBytes(std::move(path), std::move(bytes), observer);
+}
+
+IniDocument IniDocument::OpenRegularFile(std::string path) {
+    std::optional<std::string> bytes = ReadWholeFile(path, kIniSizeLimit, Entry::RegularFileItself);
+    if (!bytes) {
+        return IniDocument(std::move(path));
+    }
+    return FromBytes(std::move(path), std::move(*bytes), nullptr);
 }
 
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
-    if (bytes.size() >= kWrittenBit || DecodedSize(bytes) >= kWrittenBit) {
+    if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
         CannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));

@@ -66,10 +66,16 @@ class IniDocument {
     // Loads the file at path, or starts empty when there is no file there (a
     // folder does not count). Raises "Unable to open file ..." when it exists
     // but cannot be read, and with "File too large" when the file or its text
-    // would take 2 GiB or more, before reading or decoding it. The path is
+    // would take 256 MiB or more, before reading or decoding it. The path is
     // kept as given for every store. An observer sees every line as the
     // reader classifies it.
     static IniDocument Open(std::string path, IniLineObserver* observer = nullptr);
+    // The same for a file that a stranger's folder may plant (the save file):
+    // the entry at path is read only when it is a regular file itself, opened
+    // without following a link and without waiting on a pipe or a device.
+    // Anything else there counts as no file, and a store then replaces the
+    // entry itself, never what it points to.
+    static IniDocument OpenRegularFile(std::string path);
 
     // The document a file at path holding these bytes gives, read from memory
     // by the same rules (and with the same size limit) as Open; path is kept
@@ -133,8 +139,15 @@ class IniDocument::StoreOnce {
     IniDocument& document_;
 };
 
+// The bytes of the file at path as Open reads them, with the same refusals
+// ("Unable to open file ...", also for a file of 2 GiB or more).
+std::string ReadIniFileBytes(const std::string& path);
+
 // The size from which a file or its text is refused as too large.
-inline constexpr std::size_t kIniSizeLimit = std::size_t{1} << 31;
+// Four times the largest story of the benchmarks (100,000 dialogs, 62 MB):
+// no story comes near it, and loading one of that size takes about 0.7 GB and
+// a few seconds. Past it a stranger's file only costs the reader memory.
+inline constexpr std::size_t kIniSizeLimit = std::size_t{256} << 20;
 
 // Whether two names match as the reader matches them: byte for byte with only
 // the ASCII letters folded.

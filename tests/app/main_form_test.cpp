@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -190,6 +192,22 @@ TEST(ErrorBoxTest, RealBoxShowsTitleIconTextAndButtons) {
 
     AnswerBoxLater([](QMessageBox* box) { box->button(QMessageBox::Abort)->click(); });
     EXPECT_EQ(AskErrorBox("title", "x"), ErrorAnswer::Abort);
+}
+
+// What the box shows, read back as a screen reader reads it: markup that the
+// label rendered would be gone from it.
+TEST(ErrorBoxTest, MarkupInTheMessageShowsAsItsCharacters) {
+    const std::string message =
+        "Unable to open file \"video/<a href=\"https:&#47;&#47;example.invalid&#47;x\">Press here "
+        "to fix the video\": <b>Not</b> a video&amp;";
+    AnswerBoxLater([&message](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        const QString shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        EXPECT_EQ(shown.left(qsizetype(message.size())).toStdString(), message);
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(AskErrorBox("title", ErrorBoxText(message)), ErrorAnswer::Ok);
 }
 
 TEST(ErrorBoxTest, AbortEndsTheProgramAndNoFurtherBoxIsShown) {

@@ -205,6 +205,24 @@ TEST_F(PredictionCacheTest, NamesNoLongerPredictedAreCalledOffAndFailuresDropped
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 2);
 }
 
+// Decodes at once stay within bounds: a JPEG whose size means more than
+// 64 MiB with libjpeg's own buffers is decoded only when shown, while a PNG of
+// the same size, at 30 MB, is decoded ahead.
+TEST_F(PredictionCacheTest, PictureCostlyToDecodeIsDecodedOnlyWhenShown) {
+    const QImage big = SolidPicture(3000, 2500, Qt::darkCyan);
+    WritePicture(folder, "pictures/big.png", big);
+    ASSERT_TRUE(big.save("pictures/big.jpg", "jpeg"));
+    PicturePredictions predictions;
+    predictions.Predict({"pictures/big.jpg", "pictures/big.png"});
+    predictions.WaitUntilIdle();
+    EXPECT_EQ(predictions.CurrentCounts().predictionsDecoded, 1);
+    EXPECT_EQ(predictions.CurrentCounts().predictionsDropped, 1);
+    EXPECT_EQ(predictions.Load("pictures/big.jpg").size(), big.size());
+    EXPECT_EQ(predictions.Load("pictures/big.png").size(), big.size());
+    EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 1);
+    EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 1);
+}
+
 TEST(PredictionCancelledLoadTest, ACancelledLoadRaises) {
     TempFolder folder;
     folder.WorkIn();

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "child_process/child_process.h"
 #include "commands/save_game.h"
 #include "support/presentation_rig.h"
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -171,5 +176,72 @@ TEST_F(SaveGameTest, UnwritableSaveRaisesAndKeepsEverything) {
     EXPECT_TRUE(Take().empty()) << "no \"game saved.\" after a failed store";
     EXPECT_EQ(folder.Read("save.ini/inside"), "keep");
 }
+
+struct PlantedSaveCase {
+    const char* name;
+    // Plants save.ini in the story folder; outside is a folder of the
+    // reader's own, holding a file of secrets.
+    void (*plant)(const fs::path& outside);
+};
+
+const std::string secret = "aws_secret_access_key = K3y0fTheReader\n[save]\ncurrentDialog = 2\n";
+
+class PlantedSaveFileTest : public SaveGameTest,
+                            public testing::WithParamInterface<PlantedSaveCase> {};
+
+// A save.ini that is no regular file of the folder's own: load finds no save,
+// save writes a fresh file in place of the entry (with the bits a new file
+// gets), and nothing outside is read, written or blocked on.
+TEST_P(PlantedSaveFileTest, IsNoSaveAndIsReplacedByAFreshOne) {
+    TempFolder outside;
+    outside.Write("credentials", secret);
+    GetParam().plant(outside.Path());
+    const mode_t previousMask = umask(027);
+
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(Take(), CallLog{"append save.ini not found!"});
+
+    game.currentDialog = 1;
+    SaveGame(game, screen);
+    EXPECT_EQ(Take(), CallLog{"append game saved."});
+    umask(previousMask);
+    const fs::file_status saved = fs::symlink_status("save.ini");
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    EXPECT_EQ(folder.Read("save.ini"), "[save]\r\ncurrentDialog=1\r\nlastImage=\r\nlastMusic=\r\n");
+    EXPECT_EQ(saved.permissions(), fs::perms(0640)) << "0666 less the umask";
+
+    EXPECT_EQ(outside.Read("credentials"), secret);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.Path())) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            EXPECT_EQ(bytes.find("K3y0f"), std::string::npos) << entry.path();
+        }
+    }
+
+    LoadGame(game, screen, music, presenter);
+    EXPECT_EQ(game.currentDialog, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedSaveFileTest,
+    testing::Values(
+        PlantedSaveCase{"link to a secret",
+                        [](const fs::path& outside) {
+                            fs::create_symlink(outside / "credentials", "save.ini");
+                        }},
+        PlantedSaveCase{"link to dev null",
+                        [](const fs::path&) { fs::create_symlink("/dev/null", "save.ini"); }},
+        PlantedSaveCase{"link to a FIFO",
+                        [](const fs::path& outside) {
+                            ASSERT_EQ(mkfifo((outside / "pipe").c_str(), 0644), 0);
+                            fs::create_symlink(outside / "pipe", "save.ini");
+                        }},
+        PlantedSaveCase{"FIFO", [](const fs::path&) { ASSERT_EQ(mkfifo("save.ini", 0644), 0); }},
+        PlantedSaveCase{
+            "dangling link",
+            [](const fs::path& outside) { fs::create_symlink(outside / "gone", "save.ini"); }}),
+    RowNamed());
 
 }  // namespace

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr off_t kThreeGiB = off_t{3} << 30;
+// The smallest file refused: far beyond any story, and still far below what a
+// stranger's file could cost the reader.
+constexpr off_t kLimit = off_t{256} << 20;
 
 // A file of that size holding only its first bytes, the rest a hole that
 // takes no room on the disk.
@@ -50,12 +53,15 @@ std::pair<std::string, long> OpenInChild(const std::string& path) {
 
 TEST(IniSizeLimitTest, HugeSparseFileIsRefusedBeforeItIsRead) {
     TempFolder folder;
-    for (const std::string& head : {std::string("[dialog0]\r\n"), std::string("\xFF\xFE[\0", 4)}) {
-        const std::string path = (folder.Path() / "game.ini").string();
-        WriteSparse(path, head, kThreeGiB);
-        const auto [message, grownMiB] = OpenInChild(path);
-        EXPECT_EQ(message, "Unable to open file \"" + path + "\": File too large");
-        EXPECT_LT(grownMiB, 64) << "the file was read into memory";
+    for (const off_t size : {kThreeGiB, kLimit}) {
+        for (const std::string& head :
+             {std::string("[dialog0]\r\n"), std::string("\xFF\xFE[\0", 4)}) {
+            const std::string path = (folder.Path() / "game.ini").string();
+            WriteSparse(path, head, size);
+            const auto [message, grownMiB] = OpenInChild(path);
+            EXPECT_EQ(message, "Unable to open file \"" + path + "\": File too large") << size;
+            EXPECT_LT(grownMiB, 64) << "the file was read into memory";
+        }
     }
 }
 

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,6 +227,49 @@ INSTANTIATE_TEST_SUITE_P(
                     ShippedEntryCase{"LeftoverOfAStoreCutShort", "save.ini.tmp-0123abcd",
                                      Shipped::RegularFile}),
     [](const testing::TestParamInfo<ShippedEntryCase>& info) { return info.param.name; });
+
+void StoreDialog(const std::string& path, int dialog) {
+    IniDocument document = IniDocument::Open(path);
+    document.WriteInteger("save", "currentDialog", dialog);
+}
+
+// The folder's lock only guards the clean-up: held by another process (here
+// another open of the folder), a store neither waits for it nor cleans up,
+// and the next store does.
+TEST(IniStoreFailureTest, FolderLockedElsewhereSkipsTheCleanUpWithoutWaiting) {
+    TempFolder story;
+    story.Write("save.ini.tmp-0123abcd", "[save]\r\ncurrentDialog=9\r\n");
+    const std::string path = (story.Path() / "save.ini").string();
+    const int held = open(story.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_EQ(MessageFromChild([&path] {
+                  alarm(20);  // a store that waits for the lock dies here
+                  StoreDialog(path, 1);
+              }),
+              "no error");
+    EXPECT_EQ(FolderContents(story.Path()),
+              (std::vector<std::string>{"save.ini", "save.ini.tmp-0123abcd"}));
+    close(held);
+    StoreDialog(path, 2);
+    EXPECT_EQ(FolderContents(story.Path()), std::vector<std::string>{"save.ini"});
+    EXPECT_EQ(story.Read("save.ini"), "[save]\r\ncurrentDialog=2\r\n");
+}
+
+// A store of another process is writing its temporary file (and holds a
+// lock on it): the clean-up leaves that file alone.
+TEST(IniStoreFailureTest, CleanUpLeavesTheFileOfAStoreStillRunning) {
+    TempFolder story;
+    const fs::path inFlight = story.Write("save.ini.tmp-89abcdef", "[save]\r\ncurrent");
+    const std::string path = (story.Path() / "save.ini").string();
+    const int writer = open(inFlight.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    StoreDialog(path, 1);
+    EXPECT_EQ(FolderContents(story.Path()),
+              (std::vector<std::string>{"save.ini", "save.ini.tmp-89abcdef"}));
+    close(writer);
+    StoreDialog(path, 2);
+    EXPECT_EQ(FolderContents(story.Path()), std::vector<std::string>{"save.ini"});
+}
 
 TEST(IniStoreFailureTest, TwoStoresAtOnceShareNoTemporaryFile) {
     TempFolder folder;

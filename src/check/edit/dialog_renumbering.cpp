@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "check/story_lines.h"
+#include "check/finding.h"
 #include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
@@ -14,9 +14,9 @@
 #include "story/text_encoding.h"
 
 namespace {
-
 constexpr std::size_t kAnswers = 4;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::uint32_t kNoSlot = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t kLargestNumber = std::numeric_limits<std::int32_t>::max() - 1;
 
 // Answer k's text and direction keys, in the order the player reads them.
@@ -36,20 +36,32 @@ std::string Quote(std::string_view text) {
 }
 
 std::string Section(std::int32_t number) {
-    return "[dialog" + std::to_string(number) + "]";
+    return "[" + DialogSection(number) + "]";
 }
 
-// A direction entry that the player reads: the first of its key in the first
-// section of a dialog number.
-struct DirectionPlace {
-    std::size_t dialog = 0;  // index into the dialogs in file order
-    std::size_t answer = 0;
+struct HeaderSeen {
+    std::int32_t number = 0;
     std::size_t line = 0;
-    std::string_view value;  // as stored, quotes included
+    std::string_view name;
 };
 
-// Watches the reader: where each dialog's header digits and its directions
-// stand in the decoded text.
+// A number the renumbering may rewrite, in file order: the digits of a
+// dialog header, or the value of a direction that the player reads (the
+// first entry of its key in the section).
+struct NumberPlace {
+    std::string_view text;  // the digits, or the value as stored (quotes included)
+    std::size_t line = 0;
+    std::uint32_t header = 0;  // the dialog header it belongs to
+    int answer = -1;           // -1 for the header itself
+    // Once the dialogs are known: whose number or direction this is (kNone
+    // in a section written again, which is never read), and a direction's
+    // value without quotes up to a NUL, as the player converts it.
+    std::size_t dialog = 0;
+    std::string_view written;
+    std::optional<std::int32_t> target;
+};
+
+// Watches the reader: where the dialog headers and their directions stand.
 class DialogPlaces : public IniLineObserver {
   public:
     void OnLine(const IniLine& line) override {
@@ -58,7 +70,7 @@ class DialogPlaces : public IniLineObserver {
                 OnHeader(line);
                 return;
             case IniLineKind::CommentBlock:
-                current_ = kNone;
+                current_ = kNoSlot;
                 return;
             case IniLineKind::Key:
                 OnKey(line);
@@ -70,54 +82,130 @@ class DialogPlaces : public IniLineObserver {
         }
     }
 
-    std::vector<DialogSectionPlace> dialogs;
-    std::vector<std::string_view> digits;  // of each dialog's header
-    std::unordered_map<std::int32_t, std::size_t> indexOf;
-    std::vector<DirectionPlace> directions;
-    Findings findings;
+    std::vector<HeaderSeen> headers;
+    std::vector<NumberPlace> places;
 
   private:
     void OnHeader(const IniLine& line) {
-        current_ = kNone;
+        current_ = kNoSlot;
         const std::optional<std::int32_t> number = DialogNumberOf(line.name);
         if (!number) {
             return;
         }
-        const auto [found, added] = indexOf.try_emplace(*number, dialogs.size());
-        if (!added) {
-            findings.push_back(
-                {line.number, Severity::Error, "duplicate-dialog",
-                 "[" + Printable(std::string(line.name)) + "] is dialog " +
-                     std::to_string(*number) +
-                     " a second time; the player reads only the one at line " +
-                     std::to_string(dialogs[found->second].line) +
-                     ", and which one is meant is unclear: merge the two sections or give this one "
-                     "an unused number"});
-            return;
-        }
-        dialogs.push_back({*number, line.number});
-        digits.push_back(line.name.substr(std::string_view("dialog").size()));
-        current_ = found->second;
+        current_ = static_cast<std::uint32_t>(headers.size());
+        headers.push_back({*number, line.number, line.name});
+        // The name ends in the number's digits, without leading zeros.
+        Add(line.name.substr(line.name.size() - std::to_string(*number).size()), line.number, -1);
         seen_ = {};
     }
 
     void OnKey(const IniLine& line) {
-        if (current_ == kNone) {
+        if (current_ == kNoSlot) {
             return;
         }
         for (std::size_t k = 0; k < kAnswers; ++k) {
             if (IniNamesMatch(line.key, DirectionKey(k))) {
                 if (!seen_[k]) {
                     seen_[k] = true;
-                    directions.push_back({current_, k, line.number, line.value});
+                    Add(line.value, line.number, static_cast<int>(k));
                 }
                 return;
             }
         }
     }
 
-    std::size_t current_ = kNone;
+    void Add(std::string_view text, std::size_t line, int answer) {
+        NumberPlace& place = places.emplace_back();
+        place.text = text;
+        place.line = line;
+        place.header = current_;
+        place.answer = answer;
+    }
+
+    std::uint32_t current_ = kNoSlot;
     std::array<bool, kAnswers> seen_{};
+};
+
+// The story's dialogs, the first section of each number in file order, found
+// by their number: a table when the numbers are not far above their count,
+// else a sorted list.
+class DialogIndex {
+  public:
+    explicit DialogIndex(const std::vector<HeaderSeen>& headers)
+        : dialogOfHeader(headers.size(), kNone) {
+        std::int64_t largest = -1;
+        for (const HeaderSeen& header : headers) {
+            largest = std::max<std::int64_t>(largest, header.number);
+        }
+        dense_ = largest < static_cast<std::int64_t>(headers.size()) * 4 + 4096;
+        std::vector<std::uint32_t> firstHeader;
+        if (dense_) {
+            slots_.assign(static_cast<std::size_t>(largest + 1), kNoSlot);
+        } else {
+            std::vector<std::pair<std::int32_t, std::uint32_t>> byNumber;
+            byNumber.reserve(headers.size());
+            for (std::uint32_t h = 0; h < headers.size(); ++h) {
+                byNumber.emplace_back(headers[h].number, h);
+            }
+            std::sort(byNumber.begin(), byNumber.end());
+            firstHeader.assign(headers.size(), kNoSlot);
+            for (std::size_t at = 0; at < byNumber.size(); ++at) {
+                const bool first = at == 0 || byNumber[at - 1].first != byNumber[at].first;
+                firstHeader[byNumber[at].second] =
+                    first ? byNumber[at].second : firstHeader[byNumber[at - 1].second];
+            }
+        }
+        for (std::uint32_t h = 0; h < headers.size(); ++h) {
+            const HeaderSeen& header = headers[h];
+            std::uint32_t earlier = kNoSlot;
+            if (dense_) {
+                std::uint32_t& slot = slots_[static_cast<std::size_t>(header.number)];
+                if (slot == kNoSlot) {
+                    slot = static_cast<std::uint32_t>(dialogs.size());
+                } else {
+                    earlier = slot;
+                }
+            } else if (firstHeader[h] != h) {
+                earlier = static_cast<std::uint32_t>(dialogOfHeader[firstHeader[h]]);
+            }
+            if (earlier != kNoSlot) {
+                duplicates.emplace_back(h, earlier);
+                continue;
+            }
+            dialogOfHeader[h] = dialogs.size();
+            dialogs.push_back({header.number, header.line});
+        }
+        if (!dense_) {
+            for (std::uint32_t d = 0; d < dialogs.size(); ++d) {
+                sorted_.emplace_back(dialogs[d].number, d);
+            }
+            std::sort(sorted_.begin(), sorted_.end());
+        }
+    }
+
+    // The dialog of that number, or kNone.
+    std::size_t Find(std::int32_t number) const {
+        if (dense_) {
+            if (number < 0 || static_cast<std::size_t>(number) >= slots_.size()) {
+                return kNone;
+            }
+            const std::uint32_t slot = slots_[static_cast<std::size_t>(number)];
+            return slot == kNoSlot ? kNone : slot;
+        }
+        const auto found = std::lower_bound(sorted_.begin(), sorted_.end(),
+                                            std::make_pair(number, std::uint32_t{0}));
+        return found != sorted_.end() && found->first == number ? found->second : kNone;
+    }
+
+    std::vector<DialogSectionPlace> dialogs;
+    std::vector<std::size_t> dialogOfHeader;  // kNone for a header written again
+    // Headers written again, each with the dialog that came first.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> duplicates;
+
+  private:
+    bool dense_ = true;
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> sorted_;
 };
 
 // Sees the dialog section headers of the rewritten text.
@@ -146,8 +234,8 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
     return line;
 }
 
-bool IsUtf16(TextEncoding encoding) {
-    return encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian;
+bool IsUtf16(std::string_view bytes) {
+    return bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
 }
 
 // Where UTF-16 bytes stop coming back from their decoded text (an unpaired
@@ -165,12 +253,26 @@ std::optional<std::size_t> LineNotRoundTripping(const std::string& original,
     return LineAt(before, before.size());
 }
 
+void CheckDuplicates(const DialogPlaces& places, const DialogIndex& index, Findings& findings) {
+    for (const auto& [h, first] : index.duplicates) {
+        const HeaderSeen& header = places.headers[h];
+        findings.push_back(
+            {header.line, Severity::Error, "duplicate-dialog",
+             "[" + Printable(std::string(header.name)) + "] is dialog " +
+                 std::to_string(header.number) +
+                 " a second time; the player reads only the one at line " +
+                 std::to_string(index.dialogs[first].line) +
+                 ", and which one is meant is unclear: merge the two sections or give this one "
+                 "an unused number"});
+    }
+}
+
 // The new number of every dialog, or errors when the mapping moves the start
 // or gives one number twice.
-std::vector<std::int32_t> NewNumbers(const DialogPlaces& places, const DialogMapping& mapping,
+std::vector<std::int32_t> NewNumbers(const DialogIndex& index, const DialogMapping& mapping,
                                      Findings& findings) {
     for (const auto& [from, to] : mapping) {
-        if (places.indexOf.find(from) == places.indexOf.end()) {
+        if (index.Find(from) == kNone) {
             throw std::invalid_argument("there is no dialog " + std::to_string(from) +
                                         " to renumber");
         }
@@ -180,11 +282,12 @@ std::vector<std::int32_t> NewNumbers(const DialogPlaces& places, const DialogMap
                                         std::to_string(kLargestNumber));
         }
     }
-    std::vector<std::int32_t> next(places.dialogs.size());
-    std::unordered_map<std::int32_t, std::size_t> takenBy;
-    takenBy.reserve(next.size());
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const DialogSectionPlace& dialog = places.dialogs[i];
+    const std::vector<DialogSectionPlace>& dialogs = index.dialogs;
+    std::vector<std::int32_t> next(dialogs.size());
+    std::vector<std::pair<std::int32_t, std::size_t>> taken;
+    taken.reserve(dialogs.size());
+    for (std::size_t i = 0; i < dialogs.size(); ++i) {
+        const DialogSectionPlace& dialog = dialogs[i];
         const auto mapped = mapping.find(dialog.number);
         next[i] = mapped == mapping.end() ? dialog.number : mapped->second;
         if (dialog.number == 0 && next[i] != 0) {
@@ -192,94 +295,119 @@ std::vector<std::int32_t> NewNumbers(const DialogPlaces& places, const DialogMap
                                 "[dialog0] is the start of the story and must stay dialog 0, "
                                 "not become dialog " +
                                     std::to_string(next[i])});
-            continue;
-        }
-        if (dialog.number != 0 && next[i] == 0) {
+        } else if (dialog.number != 0 && next[i] == 0) {
             findings.push_back({dialog.line, Severity::Error, "start-moved",
                                 Section(dialog.number) +
                                     " cannot become dialog 0: that would change the start of "
                                     "the story, and no answer can lead to dialog 0"});
+        } else {
+            taken.emplace_back(next[i], i);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    for (std::size_t at = 1; at < taken.size(); ++at) {
+        if (taken[at].first != taken[at - 1].first) {
             continue;
         }
-        const auto [taken, added] = takenBy.try_emplace(next[i], i);
-        if (!added) {
-            const DialogSectionPlace& other = places.dialogs[taken->second];
-            findings.push_back({dialog.line, Severity::Error, "number-taken",
-                                Section(dialog.number) + " and " + Section(other.number) +
-                                    " at line " + std::to_string(other.line) +
-                                    " would both become dialog " + std::to_string(next[i])});
-        }
+        const DialogSectionPlace& dialog = dialogs[taken[at].second];
+        const DialogSectionPlace& other = dialogs[taken[at - 1].second];
+        findings.push_back({dialog.line, Severity::Error, "number-taken",
+                            Section(dialog.number) + " and " + Section(other.number) + " at line " +
+                                std::to_string(other.line) + " would both become dialog " +
+                                std::to_string(taken[at].first)});
     }
     return next;
 }
 
-void CheckDirections(const DialogPlaces& places, const IniDocument& story, Findings& findings) {
-    for (const DirectionPlace& direction : places.directions) {
-        const std::string_view text = UnquotedIniValue(direction.value);
-        const std::optional<std::int32_t> target = ConvertInteger(text);
-        const std::string key = DirectionKey(direction.answer);
-        if (!target) {
-            if (!text.empty()) {
-                findings.push_back({direction.line, Severity::Warning, "direction-not-a-number",
-                                    std::string(key) + " " + Quote(text) +
+void ReadDirections(std::vector<NumberPlace>& places, const DialogIndex& index) {
+    for (NumberPlace& place : places) {
+        place.dialog = index.dialogOfHeader[place.header];
+        if (place.answer >= 0) {
+            const std::string_view value = UnquotedIniValue(place.text);
+            place.target = ConvertInteger(value);
+            place.written = value.substr(0, value.find('\0'));
+        }
+    }
+}
+
+// Whether a converted direction is written as its own decimal form.
+bool IsPlainDecimal(std::string_view written) {
+    return !written.empty() && written.front() != '0' &&
+           std::all_of(written.begin(), written.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void CheckDirections(const DialogPlaces& places, const DialogIndex& index, const IniDocument& story,
+                     Findings& findings) {
+    for (const NumberPlace& place : places.places) {
+        if (place.answer < 0) {
+            continue;
+        }
+        if (place.dialog == kNone) {
+            continue;  // a section written again is never read
+        }
+        const auto k = static_cast<std::size_t>(place.answer);
+        const std::string key = DirectionKey(k);
+        if (!place.target) {
+            const std::string_view value = UnquotedIniValue(place.text);
+            if (!value.empty()) {
+                findings.push_back({place.line, Severity::Warning, "direction-not-a-number",
+                                    key + " " + Quote(value) +
                                         " is not a number, so the player reads it as 0 and this "
                                         "answer leads nowhere; it is left as it is"});
             }
             continue;
         }
-        if (*target == 0 || places.indexOf.find(*target) != places.indexOf.end()) {
+        if (*place.target == 0 || index.Find(*place.target) != kNone) {
             continue;
         }
-        const std::int32_t dialog = places.dialogs[direction.dialog].number;
-        const std::string answerKey = AnswerKey(direction.answer);
+        const std::int32_t dialog = index.dialogs[place.dialog].number;
+        const std::string answerKey = AnswerKey(k);
         const std::string answer = story.ReadText(DialogSection(dialog), answerKey, {});
-        findings.push_back({direction.line, Severity::Error, "dangling-direction",
-                            std::string(answerKey) + " " + Quote(answer) + " of " +
-                                Section(dialog) + " leads to dialog " + std::to_string(*target) +
+        findings.push_back({place.line, Severity::Error, "dangling-direction",
+                            answerKey + " " + Quote(answer) + " of " + Section(dialog) +
+                                " leads to dialog " + std::to_string(*place.target) +
                                 ", which no section has (was it deleted?): point " + key +
                                 " at another dialog, or at 0 so that the answer leads nowhere"});
     }
 }
 
 // The edits that give every dialog its new number, in file order.
-std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, std::string_view text,
+std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const DialogIndex& index,
+                                          std::string_view text,
                                           const std::vector<std::int32_t>& next,
                                           DialogRenumbering& result) {
     const auto offsetOf = [&](std::string_view part) {
         return static_cast<std::size_t>(part.data() - text.data());
     };
     std::vector<DialogNumberEdit> edits;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (next[i] != places.dialogs[i].number) {
-            edits.push_back({places.dialogs[i].line, offsetOf(places.digits[i]),
-                             places.digits[i].size(), std::to_string(next[i])});
-            ++result.dialogsMoved;
-        }
-    }
-    for (const DirectionPlace& direction : places.directions) {
-        const std::string_view value = UnquotedIniValue(direction.value);
-        const std::optional<std::int32_t> target = ConvertInteger(value);
-        if (!target || *target == 0) {
+    edits.reserve(places.places.size());
+    for (const NumberPlace& place : places.places) {
+        if (place.answer < 0) {
+            if (next[place.dialog] != index.dialogs[place.dialog].number) {
+                edits.push_back({place.line, offsetOf(place.text), place.text.size(),
+                                 std::to_string(next[place.dialog])});
+                ++result.dialogsMoved;
+            }
             continue;
         }
-        const std::int32_t now = next[places.indexOf.at(*target)];
-        if (now == *target) {
+        if (place.dialog == kNone || !place.target || *place.target == 0) {
+            continue;
+        }
+        const std::int32_t now = next[index.Find(*place.target)];
+        if (now == *place.target) {
             continue;
         }
         // A NUL ends the digits: what follows it stays.
-        const std::string_view written = value.substr(0, value.find('\0'));
-        edits.push_back({direction.line, offsetOf(written), written.size(), std::to_string(now)});
+        edits.push_back(
+            {place.line, offsetOf(place.written), place.written.size(), std::to_string(now)});
         ++result.directionsRewritten;
-        if (written != std::to_string(*target)) {
-            result.findings.push_back({direction.line, Severity::Note, "direction-in-decimal",
-                                       std::string(DirectionKey(direction.answer)) + " " +
-                                           Quote(written) + " is written back in decimal, as " +
-                                           std::to_string(now)});
+        if (!IsPlainDecimal(place.written)) {
+            result.findings.push_back(
+                {place.line, Severity::Note, "direction-in-decimal",
+                 DirectionKey(static_cast<std::size_t>(place.answer)) + " " + Quote(place.written) +
+                     " is written back in decimal, as " + std::to_string(now)});
         }
     }
-    std::sort(edits.begin(), edits.end(), [](const DialogNumberEdit& a, const DialogNumberEdit& b) {
-        return a.offset < b.offset;
-    });
     return edits;
 }
 
@@ -296,12 +424,12 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
     return out;
 }
 
-// What differs between dialog number's record before and its renamed record
+// What differs between a dialog's record before and its renamed record
 // after, or empty when nothing does.
 std::string RecordDifference(const TdialogClass& before, const TdialogClass& after,
-                             const DialogPlaces& places, const std::vector<std::int32_t>& next) {
+                             const DialogIndex& index, const std::vector<std::int32_t>& next) {
     for (const DialogKey& key : kDialogKeys) {
-        const bool equal = key.kind == DialogKeyKind::Text    ? before.*key.text == after.*key.text
+        const bool equal = key.kind == DialogKeyKind::Text   ? before.*key.text == after.*key.text
                            : key.kind == DialogKeyKind::Flag ? before.*key.flag == after.*key.flag
                                                              : true;
         if (!equal) {
@@ -310,9 +438,8 @@ std::string RecordDifference(const TdialogClass& before, const TdialogClass& aft
     }
     for (std::size_t k = 0; k < kAnswers; ++k) {
         const std::int32_t was = DirectionOf(before, k);
-        const auto target = places.indexOf.find(was);
-        const std::int32_t expected =
-            was == 0 || target == places.indexOf.end() ? was : next[target->second];
+        const std::size_t target = was == 0 ? kNone : index.Find(was);
+        const std::int32_t expected = target == kNone ? was : next[target];
         if (DirectionOf(after, k) != expected) {
             return DirectionKey(k);
         }
@@ -323,7 +450,7 @@ std::string RecordDifference(const TdialogClass& before, const TdialogClass& aft
 // Reads the rewritten bytes back with the player's reader: every dialog must
 // read as before under its new number, and no other dialog may appear.
 std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::string& bytes,
-                                           const DialogPlaces& places,
+                                           const DialogIndex& index,
                                            const std::vector<std::int32_t>& next) {
     DialogHeaders headers;
     const IniDocument rewritten = IniDocument::FromBytes(kStoryFileName, bytes, &headers);
@@ -337,20 +464,19 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
     std::sort(expected.begin(), expected.end());
     std::sort(headers.numbers.begin(), headers.numbers.end());
     if (headers.numbers != expected) {
-        return bug(places.dialogs.empty() ? 1 : places.dialogs.front().line,
+        return bug(index.dialogs.empty() ? 1 : index.dialogs.front().line,
                    "the rewritten story holds other dialog sections than the renumbered ones");
     }
     for (std::size_t i = 0; i < next.size(); ++i) {
-        const std::int32_t number = places.dialogs[i].number;
-        const std::string section = DialogSection(number);
-        const std::string renamed = DialogSection(next[i]);
+        const std::int32_t number = index.dialogs[i].number;
         std::string differs = RecordDifference(ReadDialog(story, number),
-                                               ReadDialog(rewritten, next[i]), places, next);
-        if (differs.empty() && story.HasSection(section) != rewritten.HasSection(renamed)) {
+                                               ReadDialog(rewritten, next[i]), index, next);
+        if (differs.empty() && story.HasSection(DialogSection(number)) !=
+                                   rewritten.HasSection(DialogSection(next[i]))) {
             differs = "presence";
         }
         if (!differs.empty()) {
-            return bug(places.dialogs[i].line,
+            return bug(index.dialogs[i].line,
                        Section(number) + " does not read as before once it is " + Section(next[i]) +
                            " (its " + differs + " differs)");
         }
@@ -358,12 +484,17 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
     return std::nullopt;
 }
 
+bool HasErrors(const Findings& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
 }  // namespace
 
 DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRule& rule) {
     DialogRenumbering result;
     std::optional<std::string> utf16;
-    if (storyBytes.rfind("\xFF\xFE", 0) == 0 || storyBytes.rfind("\xFE\xFF", 0) == 0) {
+    if (IsUtf16(storyBytes)) {
         utf16 = storyBytes;
     }
     DialogPlaces places;
@@ -371,17 +502,20 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
         IniDocument::FromBytes(kStoryFileName, std::move(storyBytes), &places);
     const TextEncoding encoding = story.Encoding();
     const std::string_view text = story.Text();
-    result.dialogs = places.dialogs.size();
-    result.findings = std::move(places.findings);
+    const DialogIndex index(places.headers);
+    ReadDirections(places.places, index);
+    result.dialogs = index.dialogs.size();
     Findings& findings = result.findings;
 
-    CheckDirections(places, story, findings);
-    const DialogMapping mapping = rule(places.dialogs, findings);
-    const std::vector<std::int32_t> next = NewNumbers(places, mapping, findings);
+    CheckDuplicates(places, index, findings);
+    CheckDirections(places, index, story, findings);
+    const DialogMapping mapping = rule(index.dialogs, findings);
+    const std::vector<std::int32_t> next = NewNumbers(index, mapping, findings);
+    result.applied.reserve(next.size());
     for (std::size_t i = 0; i < next.size(); ++i) {
-        result.applied.emplace(places.dialogs[i].number, next[i]);
+        result.applied.emplace(index.dialogs[i].number, next[i]);
     }
-    if (utf16 && IsUtf16(encoding)) {
+    if (utf16) {
         if (const std::optional<std::size_t> line = LineNotRoundTripping(*utf16, text, encoding)) {
             findings.push_back({*line, Severity::Error, "not-well-formed",
                                 "this line holds UTF-16 that is not well formed (a lone "
@@ -389,28 +523,23 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
                                 "back as it was"});
         }
     }
-    const auto refused = [&] {
-        return std::any_of(findings.begin(), findings.end(),
-                           [](const Finding& f) { return f.severity == Severity::Error; });
-    };
-    if (refused()) {
+    if (HasErrors(findings)) {
         SortFindings(findings);
         return result;
     }
 
-    result.edits = NumberEdits(places, text, next, result);
+    result.edits = NumberEdits(places, index, text, next, result);
     if (result.edits.empty()) {
         result.bytes = utf16 ? std::move(*utf16) : EncodeText(text, encoding);
-        SortFindings(findings);
-        return result;
-    }
-    std::string edited = Edited(text, result.edits);
-    std::string bytes =
-        encoding == TextEncoding::Utf8 ? std::move(edited) : EncodeText(edited, encoding);
-    if (std::optional<Finding> bug = RenamedStoryDiffers(story, bytes, places, next)) {
-        findings.push_back(std::move(*bug));
     } else {
-        result.bytes = std::move(bytes);
+        std::string edited = Edited(text, result.edits);
+        std::string bytes =
+            encoding == TextEncoding::Utf8 ? std::move(edited) : EncodeText(edited, encoding);
+        if (std::optional<Finding> bug = RenamedStoryDiffers(story, bytes, index, next)) {
+            findings.push_back(std::move(*bug));
+        } else {
+            result.bytes = std::move(bytes);
+        }
     }
     SortFindings(findings);
     return result;
@@ -427,5 +556,6 @@ std::string RenumberingSummary(const DialogRenumbering& renumbering) {
     };
     return "renumbered " + counted(renumbering.dialogs, "dialog") + ": " +
            std::to_string(renumbering.dialogsMoved) + " moved, " +
-           counted(renumbering.directionsRewritten, "direction") + " rewritten";
+           counted(renumbering.directionsRewritten, "direction") + " rewritten" +
+           (renumbering.sectionsMoved ? ", sections put in the order of their numbers" : "");
 }

@@ -72,15 +72,18 @@ struct DialogRenumbering {
     std::size_t dialogs = 0;
     std::size_t dialogsMoved = 0;
     std::size_t directionsRewritten = 0;
+    // Whether whole sections were moved as well; the edits then describe
+    // the numbers only, not the bytes.
+    bool sectionsMoved = false;
 
     bool Refused() const { return !bytes.has_value(); }
-    bool Changed() const { return !edits.empty(); }
+    bool Changed() const { return !edits.empty() || sectionsMoved; }
 };
 
 // Applies the mapping the rule chooses to the bytes of a story file. Raises
 // std::invalid_argument when the mapping names a number that no dialog
 // section has or gives a number outside 0 to 2147483646, and the reader's
-// "Unable to open file" error for a text of 2 GiB or more.
+// "Unable to open file" error for a text of kIniSizeLimit (256 MiB) or more.
 DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRule& rule);
 
 // The same with a mapping known beforehand (a rename: {{3, 7}}; a swap:

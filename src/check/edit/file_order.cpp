@@ -9,15 +9,11 @@ DialogMapping FileOrderMapping(const std::vector<DialogSectionPlace>& dialogs, F
     }
     const auto start = std::find_if(dialogs.begin(), dialogs.end(),
                                     [](const DialogSectionPlace& d) { return d.number == 0; });
-    const DialogSectionPlace& first = dialogs.front();
-    const std::string firstName = "[dialog" + std::to_string(first.number) + "]";
-    if (start == dialogs.end()) {
-        findings.push_back({first.line, Severity::Error, "start-moved",
-                            "the story has no [dialog0], where the player starts it; numbering "
-                            "in file order would make " +
-                                firstName + ", the first dialog in the file, the start"});
+    if (RefuseWithoutStart(dialogs, findings)) {
         return {};
     }
+    const DialogSectionPlace& first = dialogs.front();
+    const std::string firstName = "[dialog" + std::to_string(first.number) + "]";
     if (start != dialogs.begin()) {
         findings.push_back({first.line, Severity::Error, "start-moved",
                             firstName + " stands above [dialog0] at line " +
@@ -32,6 +28,20 @@ DialogMapping FileOrderMapping(const std::vector<DialogSectionPlace>& dialogs, F
         mapping.emplace(dialogs[i].number, static_cast<std::int32_t>(i));
     }
     return mapping;
+}
+
+bool RefuseWithoutStart(const std::vector<DialogSectionPlace>& dialogs, Findings& findings) {
+    const bool hasStart = std::any_of(dialogs.begin(), dialogs.end(),
+                                      [](const DialogSectionPlace& d) { return d.number == 0; });
+    if (hasStart || dialogs.empty()) {
+        return false;
+    }
+    findings.push_back({dialogs.front().line, Severity::Error, "start-moved",
+                        "the story has no [dialog0], where the player starts it; renumbering "
+                        "would make [dialog" +
+                            std::to_string(dialogs.front().number) +
+                            "], the first dialog in the file, the start"});
+    return true;
 }
 
 DialogRenumbering RenumberInFileOrder(std::string storyBytes) {

@@ -13,3 +13,6 @@
 DialogMapping FileOrderMapping(const std::vector<DialogSectionPlace>& dialogs, Findings& findings);
 
 DialogRenumbering RenumberInFileOrder(std::string storyBytes);
+
+// Adds the refusal for a story without [dialog0] and says whether it did.
+bool RefuseWithoutStart(const std::vector<DialogSectionPlace>& dialogs, Findings& findings);

@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "[dialog2]\nmessage=two\n",
                      "[dialog0]\nfirstDirection=1\nfirstDirection=2\n[notes]\nfirstDirection=2\n"
                      "[dialog1]\nmessage=two\n"},
+        RenumberCase{"far apart numbers",
+                     "[dialog0]\nfirstDirection=2000000000\n[dialog2000000000]\nmessage=far\n",
+                     "[dialog0]\nfirstDirection=1\n[dialog1]\nmessage=far\n"},
+        RenumberCase{"far apart number written twice",
+                     "[dialog0]\n[dialog2000000000]\nmessage=a\n[dialog2000000000]\nmessage=b\n",
+                     "",
+                     {"duplicate-dialog@4"}},
         RenumberCase{"nothing to change", "[dialog0]\nfirstDirection=$1\n[dialog1]\nmessage=one\n",
                      "[dialog0]\nfirstDirection=$1\n[dialog1]\nmessage=one\n"},
         RenumberCase{"duplicate dialog refused",

@@ -1,0 +1,158 @@
+// The trial of a restructuring: insert a dialog, delete one, swap two
+// chapters; once by hand with one mistake planted, once through renumbering.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "check/edit/file_order.h"
+#include "check/edit/story_changes.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::vector<std::string> Ids(const Findings& findings) {
+    std::vector<std::string> ids;
+    for (const Finding& finding : findings) {
+        ids.push_back(finding.id + "@" + std::to_string(finding.line));
+    }
+    return ids;
+}
+
+StoryChanges Compare(const std::string& old, const std::string& now) {
+    TempFolder folder;
+    return CompareStories(folder.Write("old.ini", old).string(),
+                          folder.Write("game.ini", now).string());
+}
+
+// A café: the waiter chapter (4 to 6) and the chess chapter (7 and 8).
+const std::string kOld =
+    "[dialog0]\nmessage=You enter the cafe.\nfirstAnswer=Sit down\nfirstDirection=1\n"
+    "secondAnswer=Look around\nsecondDirection=2\n"
+    "[dialog1]\nmessage=You sit at a table.\nfirstAnswer=Call the waiter\nfirstDirection=3\n"
+    "[dialog2]\nmessage=The room is full of smoke.\nfirstAnswer=Ask the waiter\n"
+    "firstDirection=4\nsecondAnswer=Watch the chess player\nsecondDirection=7\n"
+    "[dialog3]\nmessage=The waiter brings coffee.\nfirstAnswer=Drink\nfirstDirection=9\n"
+    "secondAnswer=Leave\nsecondDirection=5\n"
+    "[dialog4]\nmessage=The waiter shrugs and points at the door.\nfirstAnswer=Leave\n"
+    "firstDirection=5\n"
+    "[dialog5]\nmessage=Outside it rains.\nfirstAnswer=Walk home\nfirstDirection=6\n"
+    "[dialog6]\nmessage=You are home. The end.\n"
+    "[dialog7]\nmessage=The chess player looks up.\nfirstAnswer=Play a game\n"
+    "firstDirection=8\n"
+    "[dialog8]\nmessage=You lose the game.\nfirstAnswer=Order coffee\nfirstDirection=9\n"
+    "[dialog9]\nmessage=The coffee is bitter. The end.\n";
+
+// The restructuring as an author writes it before renumbering: a cab
+// ([dialog900]) inserted after dialog 5 behind a new answer, the waiter's
+// shrug (4) deleted with the answer that led to it, and the chess chapter
+// moved above the waiter's.
+const std::string kRestructured =
+    "[dialog0]\nmessage=You enter the cafe.\nfirstAnswer=Sit down\nfirstDirection=1\n"
+    "secondAnswer=Look around\nsecondDirection=2\n"
+    "[dialog1]\nmessage=You sit at a table.\nfirstAnswer=Call the waiter\nfirstDirection=3\n"
+    "[dialog2]\nmessage=The room is full of smoke.\n"
+    "secondAnswer=Watch the chess player\nsecondDirection=7\n"
+    "[dialog3]\nmessage=The waiter brings coffee.\nfirstAnswer=Drink\nfirstDirection=9\n"
+    "secondAnswer=Leave\nsecondDirection=5\n"
+    "[dialog7]\nmessage=The chess player looks up.\nfirstAnswer=Play a game\n"
+    "firstDirection=8\n"
+    "[dialog8]\nmessage=You lose the game.\nfirstAnswer=Order coffee\nfirstDirection=9\n"
+    "[dialog5]\nmessage=Outside it rains.\nfirstAnswer=Walk home\nfirstDirection=6\n"
+    "secondAnswer=Hail a cab\nsecondDirection=900\n"
+    "[dialog900]\nmessage=A cab stops.\nfirstAnswer=Get in\nfirstDirection=6\n"
+    "[dialog6]\nmessage=You are home. The end.\n"
+    "[dialog9]\nmessage=The coffee is bitter. The end.\n";
+
+// The same by hand, numbers rewritten one by one, and one mistake: the answer
+// that led to the deleted shrug is left in and still says 4, now the chess
+// player's number.
+const std::string kByHand =
+    "[dialog0]\nmessage=You enter the cafe.\nfirstAnswer=Sit down\nfirstDirection=1\n"
+    "secondAnswer=Look around\nsecondDirection=2\n"
+    "[dialog1]\nmessage=You sit at a table.\nfirstAnswer=Call the waiter\nfirstDirection=3\n"
+    "[dialog2]\nmessage=The room is full of smoke.\nfirstAnswer=Ask the waiter\n"
+    "firstDirection=4\nsecondAnswer=Watch the chess player\nsecondDirection=4\n"
+    "[dialog3]\nmessage=The waiter brings coffee.\nfirstAnswer=Drink\nfirstDirection=9\n"
+    "secondAnswer=Leave\nsecondDirection=6\n"
+    "[dialog4]\nmessage=The chess player looks up.\nfirstAnswer=Play a game\n"
+    "firstDirection=5\n"
+    "[dialog5]\nmessage=You lose the game.\nfirstAnswer=Order coffee\nfirstDirection=9\n"
+    "[dialog6]\nmessage=Outside it rains.\nfirstAnswer=Walk home\nfirstDirection=8\n"
+    "secondAnswer=Hail a cab\nsecondDirection=7\n"
+    "[dialog7]\nmessage=A cab stops.\nfirstAnswer=Get in\nfirstDirection=8\n"
+    "[dialog8]\nmessage=You are home. The end.\n"
+    "[dialog9]\nmessage=The coffee is bitter. The end.\n";
+
+// The old story with its chess chapter written above the waiter's, numbers
+// unchanged: still the same story.
+std::string ChessFirst() {
+    const std::size_t waiter = kOld.find("[dialog4]");
+    const std::size_t chess = kOld.find("[dialog7]");
+    const std::size_t end = kOld.find("[dialog9]");
+    return kOld.substr(0, waiter) + kOld.substr(chess, end - chess) +
+           kOld.substr(waiter, chess - waiter) + kOld.substr(end);
+}
+
+TEST(StoryChangesTest, ARenumberingIsNoChangeAtAll) {
+    const DialogRenumbering renumbered = RenumberInFileOrder(ChessFirst());
+    ASSERT_TRUE(renumbered.bytes.has_value());
+    ASSERT_TRUE(renumbered.Changed());
+    const StoryChanges changes = Compare(ChessFirst(), *renumbered.bytes);
+    EXPECT_EQ(Ids(changes.findings), std::vector<std::string>{});
+    EXPECT_EQ(changes.matchedByMessage, 10U);
+}
+
+TEST(StoryChangesTest, RestructuringThroughRenumberingOnlyAddsAndRemoves) {
+    const DialogRenumbering renumbered = RenumberInFileOrder(kRestructured);
+    ASSERT_TRUE(renumbered.bytes.has_value());
+    const StoryChanges changes = Compare(kOld, *renumbered.bytes);
+    EXPECT_EQ(Ids(changes.findings),
+              (std::vector<std::string>{"dialog-removed@1", "dialog-added@35"}));
+    EXPECT_EQ(StoryChangesSummary(changes),
+              "matched 9 dialogs by their message and 0 by a similar message; 1 added, 1 removed");
+}
+
+TEST(StoryChangesTest, TheMistakeByHandIsARetargetedAnswer) {
+    const StoryChanges changes = Compare(kOld, kByHand);
+    EXPECT_EQ(
+        Ids(changes.findings),
+        (std::vector<std::string>{"answer-retargeted@14", "dialog-removed@14", "dialog-added@37"}));
+    EXPECT_EQ(changes.findings[0].message,
+              "firstAnswer \"Ask the waiter\" led to \"The waiter shrugs and points at the "
+              "door.\" and now leads to \"The chess player looks up.\"");
+}
+
+TEST(StoryChangesTest, EditedTextMatchesByTheMostSimilarMessage) {
+    const std::string now =
+        "[dialog0]\nmessage=You enter the small cafe.\nfirstAnswer=Sit down\nfirstDirection=2\n"
+        "[dialog1]\nmessage=Nothing like before.\n[dialog2]\nmessage=You sit at a table.\n";
+    const StoryChanges changes = Compare(
+        "[dialog0]\nmessage=You enter the cafe.\nfirstAnswer=Sit down\nfirstDirection=1\n"
+        "[dialog1]\nmessage=You sit at a table.\n",
+        now);
+    EXPECT_EQ(Ids(changes.findings),
+              (std::vector<std::string>{"dialog-edited@1", "dialog-added@5"}));
+    EXPECT_EQ(changes.matchedBySimilarMessage, 1U);
+}
+
+TEST(StoryChangesTest, AnEndingNoLongerReachedIsLost) {
+    const StoryChanges changes =
+        Compare("[dialog0]\nfirstAnswer=On\nfirstDirection=1\n[dialog1]\nmessage=The end.\n",
+                "[dialog0]\nfirstAnswer=On\nfirstDirection=0\n[dialog1]\nmessage=The end.\n");
+    EXPECT_EQ(Ids(changes.findings),
+              (std::vector<std::string>{"answer-retargeted@3", "ending-lost@4"}));
+    EXPECT_EQ(changes.findings[0].message,
+              "firstAnswer \"On\" led to \"The end.\" and now leads nowhere");
+}
+
+TEST(StoryChangesTest, AMissingOldVersionIsAnError) {
+    TempFolder folder;
+    EXPECT_THROW(CompareStories((folder.Path() / "none.ini").string(),
+                                folder.Write("game.ini", kOld).string()),
+                 std::runtime_error);
+}
+
+}  // namespace
