@@ -9,13 +9,14 @@
 #include "story/story_loader.h"
 
 AuthorMode::AuthorMode(QWidget& window, Game& game, Screen& screen, Presenter& presenter,
-                       CommandInterpreter& commands, ErrorReporter& errors, std::string storyFile,
-                       std::ostream& findings)
+                       CommandInterpreter& commands, ErrorReporter& errors, VideoWait& video,
+                       std::string storyFile, std::ostream& findings)
     : window_(window),
       game_(game),
       screen_(screen),
       commands_(commands),
       errors_(errors),
+      video_(video),
       storyFile_(std::move(storyFile)),
       findings_(findings),
       reload_(game, screen, presenter),
@@ -42,7 +43,24 @@ void AuthorMode::Answered(std::int32_t from, int answer) {
     WatchPictureOnScreen();
 }
 
+bool AuthorMode::PutOffDuringVideo(bool& pending, void (AuthorMode::*change)()) {
+    if (!video_.Running()) {
+        return false;
+    }
+    if (!pending) {
+        pending = true;
+        video_.AfterVideo(storyWatch_, [this, &pending, change] {
+            pending = false;
+            (this->*change)();
+        });
+    }
+    return true;
+}
+
 void AuthorMode::StoryChanged() {
+    if (PutOffDuringVideo(storyChangePending_, &AuthorMode::StoryChanged)) {
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
     try {
@@ -62,6 +80,9 @@ void AuthorMode::StoryChanged() {
 }
 
 void AuthorMode::PictureChanged() {
+    if (PutOffDuringVideo(pictureChangePending_, &AuthorMode::PictureChanged)) {
+        return;
+    }
     if (!MediaFileExists("pictures", game_.lastImage)) {
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "app/error_box.h"
 #include "app/quiet_file_watch.h"
+#include "app/video_wait.h"
 #include "commands/command_interpreter.h"
 #include "commands/reader_moves.h"
 #include "live/story_reload.h"
@@ -21,8 +22,8 @@
 class AuthorMode : public ReaderMoves {
   public:
     AuthorMode(QWidget& window, Game& game, Screen& screen, Presenter& presenter,
-               CommandInterpreter& commands, ErrorReporter& errors, std::string storyFile,
-               std::ostream& findings);
+               CommandInterpreter& commands, ErrorReporter& errors, VideoWait& video,
+               std::string storyFile, std::ostream& findings);
     ~AuthorMode() override;
     AuthorMode(const AuthorMode&) = delete;
     AuthorMode& operator=(const AuthorMode&) = delete;
@@ -46,6 +47,9 @@ class AuthorMode : public ReaderMoves {
   private:
     void StoryChanged();
     void PictureChanged();
+    // While a video plays the presentation is half done: a change waits for
+    // its end. True when it was put off so.
+    bool PutOffDuringVideo(bool& pending, void (AuthorMode::*change)());
     void WatchPictureOnScreen();
     void WriteFindings();
 
@@ -54,6 +58,9 @@ class AuthorMode : public ReaderMoves {
     Screen& screen_;
     CommandInterpreter& commands_;
     ErrorReporter& errors_;
+    VideoWait& video_;
+    bool storyChangePending_ = false;
+    bool pictureChangePending_ = false;
     std::string storyFile_;
     std::ostream& findings_;
     StoryReload reload_;

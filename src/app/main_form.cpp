@@ -209,7 +209,7 @@ void TmainForm::inputTextKeyPress(char32_t key) {
 
 void TmainForm::WatchStory(const std::string& storyFile, std::ostream& findings) {
     authorMode_ = std::make_unique<AuthorMode>(*this, game_, *this, presenter_, commands_, errors_,
-                                               storyFile, findings);
+                                               videoWait_, storyFile, findings);
 }
 
 void TmainForm::ReleaseData() {

@@ -63,6 +63,9 @@ class TmainForm : public QWidget, public Screen, public InputLine {
 
     // Waits for a video's player with the window alive and deaf to input.
     void WaitForVideo(const std::function<bool()>& ended) { videoWait_.Run(ended); }
+    void AfterVideo(QObject& context, std::function<void()> work) {
+        videoWait_.AfterVideo(context, std::move(work));
+    }
 
     // The pictures decoded ahead of the reader.
     PicturePredictions& Predictions() { return predictions_; }

@@ -50,11 +50,26 @@ void VideoWait::Run(const std::function<bool()>& ended) {
         }
     });
     QCoreApplication::instance()->installEventFilter(this);
+    running_ = true;
     poll.start();
     loop.exec();
+    running_ = false;
     QCoreApplication::instance()->removeEventFilter(this);
+    for (auto& [context, work] : std::exchange(afterVideo_, {})) {
+        if (context) {
+            QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+        }
+    }
     if (closeAsked_) {
         QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void VideoWait::AfterVideo(QObject& context, std::function<void()> work) {
+    if (running_) {
+        afterVideo_.emplace_back(&context, std::move(work));
+    } else {
+        QMetaObject::invokeMethod(&context, std::move(work), Qt::QueuedConnection);
     }
 }
 

@@ -171,7 +171,7 @@ void CreateDirectoryPart(const std::string& path) {
 }  // namespace
 
 std::string ReadIniFileBytes(const std::string& path) {
-    return ReadWholeFile(path, kWrittenBit);
+    return *ReadWholeFile(path, kIniSizeLimit, Entry::AnyFile);
 }
 
 bool IniNamesMatch(std::string_view a, std::string_view b) {

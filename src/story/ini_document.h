@@ -140,7 +140,7 @@ class IniDocument::StoreOnce {
 };
 
 // The bytes of the file at path as Open reads them, with the same refusals
-// ("Unable to open file ...", also for a file of 2 GiB or more).
+// ("Unable to open file ...", also for a file over the size limit).
 std::string ReadIniFileBytes(const std::string& path);
 
 // The size from which a file or its text is refused as too large.

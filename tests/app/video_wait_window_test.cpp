@@ -85,6 +85,24 @@ TEST_F(VideoWaitWindowTest, ACloseAskedWhileAVideoPlaysIsCarriedOutAfterIt) {
     EXPECT_FALSE(form->isVisible()) << "the close was lost";
 }
 
+// A story reload asked for while a video plays (author mode) waits until the
+// video's dialog is presented, and does not run inside it.
+TEST_F(VideoWaitWindowTest, WorkPutOffDuringAVideoRunsAfterItsPresentation) {
+    folder.Write("video/clip.mp4", "video");
+    Start(kStory);
+    QObject context;
+    bool ranDuringVideo = false;
+    QString shownWhenRun;
+    PlayVideoWhile([&] {
+        form->AfterVideo(context, [&] { shownWhenRun = Shown(); });
+        QApplication::processEvents();
+        ranDuringVideo = !shownWhenRun.isEmpty();
+    });
+    EXPECT_FALSE(ranDuringVideo);
+    QApplication::processEvents();
+    EXPECT_TRUE(shownWhenRun.contains("after the video")) << shownWhenRun.toStdString();
+}
+
 // A reader who clicked into the story text and types finds the command line
 // taking it; selecting and copying keys stay with the text pane.
 TEST_F(VideoWaitWindowTest, TypingInTheTextPaneGoesToTheCommandLine) {
