@@ -98,7 +98,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
     const bool itself = entry == Entry::RegularFileItself;
     const int fd =
         open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0));
-    if (fd < 0 && itself && (errno == ELOOP || errno == ENOENT || errno == ENXIO)) {
+    if (fd < 0 && itself &&
+        (errno == ELOOP || errno == ENOENT || errno == ENXIO || errno == ENOTDIR)) {
         return std::nullopt;
     }
     if (fd < 0) {
