@@ -15,19 +15,20 @@ struct Match {
 std::optional<Match> MatchOption(const std::vector<OptionSpec>& table, const std::string& argument,
                                  const std::vector<std::string>& arguments, std::size_t& next) {
     for (std::size_t row = 0; row < table.size(); ++row) {
-        const OptionSpec& spec = table[row];
-        const bool named = argument == spec.name || (!spec.alias.empty() && argument == spec.alias);
+        const OptionSpec& entry = table[row];
+        const bool named =
+            argument == entry.name || (!entry.alias.empty() && argument == entry.alias);
         if (named) {
-            if (spec.value != OptionValue::Required) {
+            if (entry.value != OptionValue::Required) {
                 return Match{row, std::nullopt};
             }
             if (next >= arguments.size()) {
-                throw UsageError(std::string(spec.name) + " needs a value");
+                throw UsageError(std::string(entry.name) + " needs a value");
             }
             return Match{row, arguments[next++]};
         }
-        const std::string withValue = std::string(spec.name) + "=";
-        if (spec.value != OptionValue::None && argument.rfind(withValue, 0) == 0) {
+        const std::string withValue = std::string(entry.name) + "=";
+        if (entry.value != OptionValue::None && argument.rfind(withValue, 0) == 0) {
             return Match{row, argument.substr(withValue.size())};
         }
     }
@@ -37,9 +38,9 @@ std::optional<Match> MatchOption(const std::vector<OptionSpec>& table, const std
 // The options that select one of the modes, as "--a or --b".
 std::string SelectorsOf(const std::vector<OptionSpec>& table, OptionModes modes) {
     std::string names;
-    for (const OptionSpec& spec : table) {
-        if ((spec.selects & modes) != 0) {
-            names += (names.empty() ? "" : " or ") + std::string(spec.name);
+    for (const OptionSpec& entry : table) {
+        if ((entry.selects & modes) != 0) {
+            names += (names.empty() ? "" : " or ") + std::string(entry.name);
         }
     }
     return names;
@@ -48,35 +49,35 @@ std::string SelectorsOf(const std::vector<OptionSpec>& table, OptionModes modes)
 void CheckModes(const std::vector<OptionSpec>& table, const ParsedCommandLine& parsed) {
     const OptionSpec* selector = nullptr;
     for (const ParsedOption& option : parsed.options) {
-        const OptionSpec& spec = table[option.row];
-        if (spec.selects == 0) {
+        const OptionSpec& entry = table[option.row];
+        if (entry.selects == 0) {
             continue;
         }
-        if (selector != nullptr && selector->selects != spec.selects) {
-            throw UsageError(std::string(spec.name) + " does not go with " +
+        if (selector != nullptr && selector->selects != entry.selects) {
+            throw UsageError(std::string(entry.name) + " does not go with " +
                              std::string(selector->name));
         }
-        selector = &spec;
+        selector = &entry;
     }
     const OptionModes mode = selector == nullptr ? kDefaultMode : selector->selects;
     for (const ParsedOption& option : parsed.options) {
-        const OptionSpec& spec = table[option.row];
-        if ((spec.modes & mode) != 0) {
+        const OptionSpec& entry = table[option.row];
+        if ((entry.modes & mode) != 0) {
             continue;
         }
-        throw UsageError(std::string(spec.name) +
+        throw UsageError(std::string(entry.name) +
                          (selector == nullptr
-                              ? " goes with " + SelectorsOf(table, spec.modes)
+                              ? " goes with " + SelectorsOf(table, entry.modes)
                               : " does not go with " + std::string(selector->name)));
     }
 }
 
-std::string Shown(const OptionSpec& spec) {
-    std::string shown(spec.name);
-    if (spec.value == OptionValue::Required) {
-        shown += " " + std::string(spec.valueName);
-    } else if (spec.value == OptionValue::Optional) {
-        shown += "[=" + std::string(spec.valueName) + "]";
+std::string Shown(const OptionSpec& entry) {
+    std::string shown(entry.name);
+    if (entry.value == OptionValue::Required) {
+        shown += " " + std::string(entry.valueName);
+    } else if (entry.value == OptionValue::Optional) {
+        shown += "[=" + std::string(entry.valueName) + "]";
     }
     return shown;
 }
@@ -108,20 +109,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<OptionSpec>& table,
 
 std::string OptionsSynopsis(const std::vector<OptionSpec>& table) {
     std::string synopsis;
-    for (const OptionSpec& spec : table) {
-        synopsis += (synopsis.empty() ? "[" : " [") + Shown(spec) + "]";
+    for (const OptionSpec& entry : table) {
+        synopsis += (synopsis.empty() ? "[" : " [") + Shown(entry) + "]";
     }
     return synopsis;
 }
 
 std::string OptionsHelp(const std::vector<OptionSpec>& table) {
     std::string help;
-    for (const OptionSpec& spec : table) {
-        std::string shown = "  " + Shown(spec);
-        if (!spec.alias.empty()) {
-            shown += ", " + std::string(spec.alias);
+    for (const OptionSpec& entry : table) {
+        std::string shown = "  " + Shown(entry);
+        if (!entry.alias.empty()) {
+            shown += ", " + std::string(entry.alias);
         }
-        std::string_view lines = spec.help;
+        std::string_view lines = entry.help;
         bool first = true;
         while (first || !lines.empty()) {
             const std::size_t end = std::min(lines.find('\n'), lines.size());

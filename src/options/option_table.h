@@ -76,7 +76,7 @@ std::string OptionsHelp(const std::vector<OptionSpec>& table);
 // apply raises UsageError for a value it cannot use.
 template <typename Settings>
 struct Option {
-    OptionSpec spec;
+    OptionSpec entry;
     void (*apply)(Settings& settings, const std::optional<std::string>& value);
 };
 
@@ -85,7 +85,7 @@ std::vector<OptionSpec> SpecsOf(const std::array<Option<Settings>, N>& table) {
     std::vector<OptionSpec> specs;
     specs.reserve(N);
     for (const Option<Settings>& option : table) {
-        specs.push_back(option.spec);
+        specs.push_back(option.entry);
     }
     return specs;
 }
