@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
 	librsvg2-bin lintian desktop-file-utils \
 	libgraphviz-dev graphviz chromium \
-	qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev speech-dispatcher espeak-ng \
+	qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng \
 	orca at-spi2-core python3-pyatspi dbus-daemon libao4 \
 	neovim emacs-nox elpa-eglot
 
