@@ -28,7 +28,7 @@ class PicturePredictions {
     static constexpr std::size_t kMostPictures = 6;
     static constexpr qint64 kMostBytes = qint64(256) * 1024 * 1024;
 
-    // Up to two threads, leaving one core to the window.
+    // One core stays with the window: at most two threads, fewer on small machines.
     static int DefaultThreads();
 
     // By default the decoder is LoadPictureFile.

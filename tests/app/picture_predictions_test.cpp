@@ -160,7 +160,6 @@ TEST_F(PredictionCacheTest, ShutdownCallsOffTheRunningDecodeInsteadOfAwaitingIt)
     std::atomic<int> decodes = 0;
     std::atomic<bool> sawCancel = false;
     {
-        // One thread, so that the second prediction waits in the queue.
         PicturePredictions predictions(
             [&](const QString&, const std::atomic<bool>& cancelled) {
                 ++decodes;
@@ -407,7 +406,7 @@ TEST_F(PredictionWindowTest, ExitDuringARunningPredictionLeavesNoThreadBehind) {
     while (Counts().predictionsStarted == 0) {
         QThread::msleep(1);
     }
-    EXPECT_GE(PredictionThreads(), 1) << "one or two, by the machine's cores";
+    EXPECT_GE(PredictionThreads(), 1);
     Answer("exit");
     EXPECT_EQ(terminations, 1);
     const PicturePredictions::Counts atExit = Counts();
