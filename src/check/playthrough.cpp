@@ -67,10 +67,6 @@ void RefuseStandardInputTwice(const PlaythroughOptions& options) {
     }
 }
 
-std::string Absolute(const std::string& path) {
-    return path == "-" ? path : fs::absolute(path).string();
-}
-
 }  // namespace
 
 int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& options,
@@ -90,9 +86,6 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
         if (options.saveFile) {
             startSave = ReadToolInput(*options.saveFile);
         }
-        const std::optional<std::string> coverageFile =
-            options.coverageFile ? std::optional(Absolute(*options.coverageFile)) : std::nullopt;
-
         const auto application = ApplicationForPictures();
         PlaythroughFolder saveFolder;
         // The transcript goes out as it is made, unless it is to be compared.
@@ -122,9 +115,9 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
             }
         }
 
-        if (options.coverage || coverageFile) {
-            if (coverageFile) {
-                WriteToolOutput(*coverageFile, coverage);
+        if (options.coverage || options.coverageFile) {
+            if (options.coverageFile) {
+                WriteToolOutput(*options.coverageFile, coverage);
             } else {
                 err << coverage;
             }
