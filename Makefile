@@ -14,7 +14,7 @@ PLAY_PACKAGES := build-essential cmake pkg-config \
 # reader's interfaces, real editors, the map's renderers and ImageMagick for
 # GIF fixtures; and clang-format for make format.
 TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
-	qt6-speech-speechd-plugin speech-dispatcher espeak-ng libao4 \
+	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
 	at-spi2-core python3-pyatspi dbus-daemon \
 	neovim emacs-nox elpa-eglot clang-format
 # CI and packaging (.ci/run, make package, make bench, make fuzz): the

@@ -260,6 +260,12 @@ std::string TmainForm::Text() const {
 }
 
 void TmainForm::SetText(const std::string& text) {
+    if (text.empty()) {
+        // A command clears the input line as its last step. A screen reader
+        // looks at the clearing before anything sent after it, so the reply
+        // goes first.
+        replies_.Finish();
+    }
     const QString shown = ToDisplayText(text);
     if (shown != inputText->text()) {
         inputText->setText(shown);
