@@ -1,6 +1,7 @@
 // The language server as an editor meets it, through its pipes, against the
 // checker run as a program on the same text, alternating in one run:
-//   edit   a one-character edit to its diagnostics published, on a
+//   edit   a one-character edit to its diagnostics published (the whole
+//          notification delivered, before the client reads its JSON), on a
 //          10,000-dialog story (goals: at most 100 ms and at most 1.5 times
 //          one quillmere-check run) and on the demo (goal: at most 5 ms);
 //   ask    definition, hover and references on the 10,000-dialog story
@@ -84,6 +85,9 @@ class ServerProcess {
         Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
         return WaitFor([id](const QJsonObject& m) { return m["id"] == id; });
     }
+    // When the last message read had come whole, before the client read its
+    // JSON: the time of publication as the server can make it.
+    Clock::time_point Delivered() const { return delivered_; }
     // The next diagnostics of the document's version.
     QJsonObject DiagnosticsOf(int version) {
         return WaitFor([version](const QJsonObject& m) {
@@ -109,6 +113,7 @@ class ServerProcess {
         char chunk[1 << 16];
         for (;;) {
             while (const std::optional<MessageReader::Item> item = reader_.Next()) {
+                delivered_ = Clock::now();
                 const QJsonObject message =
                     QJsonDocument::fromJson(QByteArray::fromStdString(item->body)).object();
                 if (wanted(message)) {
@@ -128,6 +133,7 @@ class ServerProcess {
     int from_ = -1;
     int nextId_ = 1;
     MessageReader reader_;
+    Clock::time_point delivered_{};
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -182,7 +188,7 @@ void EditToDiagnostics(const fs::path& folder, const char* name, double goalMs,
               QJsonArray{QJsonObject{{"range", QJsonObject{{"start", place}, {"end", place}}},
                                      {"text", round % 2 == 0 ? " " : ""}}}}});
         server.DiagnosticsOf(version);
-        edits.push_back(SecondsSince(start));
+        edits.push_back(std::chrono::duration<double>(server.Delivered() - start).count());
         if (againstChecker) {
             checks.push_back(CheckerRun(folder));
         }

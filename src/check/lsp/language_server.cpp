@@ -80,6 +80,7 @@ struct LanguageServer::Document {
     qint64 version = 0;
     TextDocument text;
     std::shared_ptr<const StoryAnalysis> analysis;
+    DiagnosticsWriter diagnostics;
     bool diagnosticsDue = false;
 };
 
@@ -381,11 +382,7 @@ void LanguageServer::PublishDueDiagnostics() {
 void LanguageServer::Publish(Document& document) {
     const StoryView story(document.uri, *document.folder, document.text, AnalysisOf(document),
                           encoding_);
-    send_(QJsonObject{{"jsonrpc", "2.0"},
-                      {"method", "textDocument/publishDiagnostics"},
-                      {"params", QJsonObject{{"uri", QString::fromStdString(document.uri)},
-                                             {"version", document.version},
-                                             {"diagnostics", StoryDiagnostics(story)}}}});
+    send_(OutgoingMessage::Written(document.diagnostics.Notification(story, document.version)));
 }
 
 QJsonValue LanguageServer::DefinitionOf(const QJsonObject& params) {
