@@ -25,8 +25,8 @@ std::size_t Clamped(double value) {
 
 }  // namespace
 
-std::shared_ptr<const StoryAnalysis> AnalyseStoryText(const std::string& folder,
-                                                      const std::string& text, std::size_t limit) {
+std::shared_ptr<StoryAnalysis> AnalyseStoryText(const std::string& folder, const std::string& text,
+                                                std::size_t limit) {
     auto analysis = std::make_shared<StoryAnalysis>();
     if (text.size() >= limit) {
         analysis->refusal = "the story file is too large for the player (" +

@@ -22,8 +22,8 @@ struct StoryAnalysis {
 
 // Checks the text as the checker checks the saved file, with the media of the
 // story folder. Text of limit bytes or more is refused unread.
-std::shared_ptr<const StoryAnalysis> AnalyseStoryText(const std::string& folder,
-                                                      const std::string& text, std::size_t limit);
+std::shared_ptr<StoryAnalysis> AnalyseStoryText(const std::string& folder, const std::string& text,
+                                                std::size_t limit);
 
 // A span of one line in the client's terms: the line from 0 and the first
 // and last character.
