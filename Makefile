@@ -77,7 +77,7 @@ RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
+		startup_probe startup_floor quillmere-music present_bench check_bench playthrough_bench \
 		lsp_bench quillmere-check reload_bench renumber_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
