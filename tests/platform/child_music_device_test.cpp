@@ -210,19 +210,23 @@ TEST_P(HostileMusicTest, CostsOnlyTheMusic) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileMusicTest, testing::ValuesIn(HostileCases()), RowNamed());
 
 // The two headers that crash SDL2_mixer 2.6.2 do crash the music program:
-// the player hears of it in one line.
+// the player hears of it in one line each.
 TEST_F(ChildMusicDeviceTest, ACrashOfTheProgramIsOneLine) {
-    const std::string wav = folder.Write("none.wav", WavOfNoChannels()).string();
+    const std::string none = folder.Write("none.wav", WavOfNoChannels()).string();
+    const std::string loops = folder.Write("loops.wav", WavOfEndlessLoops()).string();
     PlayTune();
-    const pid_t first = device.ProgramId();
-    device.Open(wav);
-    device.Play();
-    ASSERT_TRUE(reports.WaitFor(1));
-    EXPECT_EQ(reports.Lines().at(0).rfind("the music stopped: it was killed by signal", 0), 0u)
-        << reports.Lines().at(0);
-    PlayTune();
-    EXPECT_NE(device.ProgramId(), first) << "the next music starts a fresh program";
-    EXPECT_EQ(reports.Lines().size(), 1u);
+    std::size_t lines = 0;
+    for (const std::string& wav : {none, loops}) {
+        const pid_t before = device.ProgramId();
+        device.Open(wav);
+        device.Play();
+        ASSERT_TRUE(reports.WaitFor(++lines)) << wav;
+        const std::string line = reports.Lines().back();
+        EXPECT_EQ(line.rfind("the music stopped: it was killed by signal", 0), 0u) << line;
+        PlayTune();
+        EXPECT_NE(device.ProgramId(), before) << "the next music starts a fresh program";
+    }
+    EXPECT_EQ(reports.Lines().size(), 2u);
 }
 
 TEST_F(ChildMusicDeviceTest, AKilledProgramCostsOnlyItsMusic) {
