@@ -1,6 +1,5 @@
 #include "platform/child_music_device.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,12 +7,9 @@
 #include <system_error>
 #include <utility>
 
-namespace {
+#include "story/file_io.h"
 
-bool IsRegularFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+namespace {
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') {

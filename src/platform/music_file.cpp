@@ -2,23 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-int OpenMusicFile(const std::string& path) {
+FileDescriptor OpenMusicFile(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) {
-        return -1;
+        return FileDescriptor();
     }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
     // writer before the type can be checked.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor == -1) {
-        return -1;
-    }
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size > kMusicSizeLimit) {
-        ::close(descriptor);
-        return -1;
+        return FileDescriptor();
     }
-    return descriptor;
+    return file;
 }

@@ -80,18 +80,19 @@ bool SdlMusicDevice::Open(const std::string& path) {
         return false;
     }
     // The decoder reads the file that was checked, through its descriptor.
-    const int descriptor = OpenMusicFile(path);
-    if (descriptor == -1) {
+    FileDescriptor file = OpenMusicFile(path);
+    if (!file.Valid()) {
         return false;
     }
-    std::FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr) {
-        close(descriptor);
+    std::FILE* stream = fdopen(file.Get(), "rb");
+    if (stream == nullptr) {
         return false;
     }
-    SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+    // The stream owns the descriptor from here on.
+    file.Release();
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
     if (source == nullptr) {
-        std::fclose(file);
+        std::fclose(stream);
         return false;
     }
     music_ = Mix_LoadMUSType_RW(source, TypeByExtension(path), SDL_TRUE);

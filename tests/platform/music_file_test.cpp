@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool Opens(const std::string& path) {
-    const int descriptor = OpenMusicFile(path);
-    if (descriptor == -1) {
-        return false;
-    }
-    close(descriptor);
-    return true;
+    return OpenMusicFile(path).Valid();
 }
 
 TEST(MusicFileTest, OnlyRegularFilesWithinTheSizeLimitOpen) {
