@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 // An open file descriptor, closed when it goes.
 class FileDescriptor {
@@ -10,7 +11,7 @@ class FileDescriptor {
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() { Close(); }
     FileDescriptor(FileDescriptor&& other) noexcept;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
@@ -18,10 +19,15 @@ class FileDescriptor {
     bool Valid() const { return fd_ >= 0; }
     // The result of close(2), or 0 when there was nothing to close.
     int Close();
+    // Hands the descriptor on without closing it.
+    int Release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;
 };
+
+// Raises "Unable to open file ..." for path with the system's reason error.
+[[noreturn]] void RaiseCannotOpen(const std::string& path, int error);
 
 // Whether path names a regular file, following links.
 bool IsRegularFile(const std::string& path);
