@@ -196,6 +196,10 @@ struct IniSection {
     std::uint32_t edited = kFromText;
 };
 
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
 // Splits text into lines: a line ends at CR LF, a lone CR or a lone LF, and a
 // line end at the very end of the text adds no empty line. Each line end is
 // searched for only once, so that a file of lone CR (or lone LF) line ends is
@@ -226,6 +230,27 @@ class LineSplitter {
     }
     // Where the line Next gave last begins.
     std::size_t Begin() const { return begin_; }
+
+    // Moves on, without seeing the lines on the way, to the next line whose
+    // first byte after its leading blanks is c.
+    void SkipToLineOpeningWith(char c) {
+        for (std::size_t from = next_;;) {
+            const std::size_t found = text_.find(c, from);
+            if (found == std::string_view::npos) {
+                next_ = text_.size();
+                return;
+            }
+            std::size_t start = found;
+            while (start > next_ && !IsLineEnd(text_[start - 1]) && IsTrimmed(text_[start - 1])) {
+                --start;
+            }
+            if (start == next_ || IsLineEnd(text_[start - 1])) {
+                next_ = start;
+                return;
+            }
+            from = found + 1;
+        }
+    }
 
   private:
     std::string_view text_;
@@ -344,6 +369,9 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
         }
         if (observer != nullptr) {
             observer->OnLine(seen);
+        } else if (!sections.empty()) {
+            // Inside a section only headers change the index.
+            lines.SkipToLineOpeningWith('[');
         }
     }
     if (!sections.empty()) {
@@ -439,7 +467,7 @@ const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries
         return nullptr;
     }
     for (const IniEntry& entry : entries) {
-        if (IniNamesMatch(View(entry.key), key)) {
+        if (entry.key.size == key.size() && IniNamesMatch(View(entry.key), key)) {
             return &entry;
         }
     }
