@@ -63,10 +63,13 @@ struct PicturePredictions::Entry {
     std::size_t place = 0;
 };
 
-PicturePredictions::PicturePredictions(Decoder decode)
+int PicturePredictions::DefaultThreads() {
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 2);
+}
+
+PicturePredictions::PicturePredictions(Decoder decode, int threads)
     : decode_(decode ? std::move(decode) : Decoder(DecodeFile)) {
-    // One core stays with the window.
-    pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+    pool_.setMaxThreadCount(std::max(threads, 1));
 }
 
 PicturePredictions::~PicturePredictions() {

@@ -28,8 +28,11 @@ class PicturePredictions {
     static constexpr std::size_t kMostPictures = 6;
     static constexpr qint64 kMostBytes = qint64(256) * 1024 * 1024;
 
+    // One core stays with the window: at most two threads, fewer on small machines.
+    static int DefaultThreads();
+
     // By default the decoder is LoadPictureFile.
-    explicit PicturePredictions(Decoder decode = {});
+    explicit PicturePredictions(Decoder decode = {}, int threads = DefaultThreads());
     // Calls everything off and returns once the running decoders have noticed,
     // without waiting for them to finish their pictures.
     ~PicturePredictions();

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "check/finding.h"
+#include "check/map_text.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ void Paint(Agnode_t* node, const Mark& mark, bool error) {
 void AddLegend(Agraph_t* graph) {
     Agraph_t* legend = agsubg(graph, Text("cluster_legend"), 1);
     Set(legend, "label", "legend");
+    Set(legend, "id", "legend");
     Set(legend, "style", "rounded");
     Agnode_t* previous = nullptr;
     const std::array<const Mark*, 6> marks = {&kStart,   &kEnding, &kUnreachable,
@@ -221,8 +223,8 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
         const std::string name = std::to_string(at);
         Agnode_t* node = agnode(g, Text(name.c_str()), 1);
         const TdialogClass& dialog = check.dialogs[at];
-        Set(node, "label", name + ": " + FirstWords(dialog.message));
-        Set(node, "tooltip", Tooltip(check, at));
+        Set(node, "label", name + ": " + GraphvizLabel(FirstWords(dialog.message)));
+        Set(node, "tooltip", GraphvizTooltip(Tooltip(check, at)));
         Paint(node, MarkOf(check, at), check.hasError[at]);
         nodes[at] = node;
     }
@@ -246,7 +248,7 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
                 Agedge_t* edge = agedge(g, nodes[at], head, Text(name.c_str()), 1);
                 Set(edge, "label", std::to_string(k + 1));
                 Set(edge, "color", kErrorBorder);
-                Set(edge, "tooltip", AnswerTip(*AnswersOf(dialog)[k], k));
+                Set(edge, "tooltip", GraphvizTooltip(AnswerTip(*AnswersOf(dialog)[k], k)));
                 continue;
             }
             if (targets[k] < 0) {
@@ -263,7 +265,7 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
             }
             Agedge_t* edge = agedge(g, nodes[at], head, Text(name.c_str()), 1);
             Set(edge, "label", std::to_string(k + 1));
-            Set(edge, "tooltip", AnswerTip(*AnswersOf(dialog)[k], k));
+            Set(edge, "tooltip", GraphvizTooltip(AnswerTip(*AnswersOf(dialog)[k], k)));
         }
     }
 }
@@ -455,6 +457,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         Set(legend.get(), "label", "Story map");
         Set(legend.get(), "labelloc", "t");
         Set(legend.get(), "rankdir", "LR");
+        Set(legend.get(), "id", "legend_part");
         AddLegend(legend.get());
         parts.push_back(RenderPart(context.get(), legend.get(), "dot"));
     }
@@ -462,6 +465,9 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
     for (std::size_t part = 0; part < split.parts.size(); ++part) {
         const std::string name = "part " + std::to_string(part + 1);
         Graph graph = NewGraph(name.c_str(), layout);
+        // The SVG names each node and edge by the graph's id and its own
+        // number: one id per part keeps them apart in the whole map.
+        Set(graph.get(), "id", "part" + std::to_string(part + 1));
         AddPart(graph.get(), check, split, part);
         parts.push_back(RenderPart(context.get(), graph.get(), layout.engine));
     }

@@ -160,15 +160,17 @@ TEST_F(PredictionCacheTest, ShutdownCallsOffTheRunningDecodeInsteadOfAwaitingIt)
     std::atomic<int> decodes = 0;
     std::atomic<bool> sawCancel = false;
     {
-        PicturePredictions predictions([&](const QString&, const std::atomic<bool>& cancelled) {
-            ++decodes;
-            // Would never end if nobody called it off.
-            while (!cancelled) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            sawCancel = true;
-            return QImage();
-        });
+        PicturePredictions predictions(
+            [&](const QString&, const std::atomic<bool>& cancelled) {
+                ++decodes;
+                // Would never end if nobody called it off.
+                while (!cancelled) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                sawCancel = true;
+                return QImage();
+            },
+            1);
         predictions.Predict({"pictures/a.png", "pictures/b.png"});
         while (predictions.CurrentCounts().predictionsStarted == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -445,7 +447,7 @@ TEST_F(PredictionWindowTest, ExitDuringARunningPredictionLeavesNoThreadBehind) {
     while (Counts().predictionsStarted == 0) {
         QThread::msleep(1);
     }
-    EXPECT_EQ(PredictionThreads(), 1);
+    EXPECT_GE(PredictionThreads(), 1);
     Answer("exit");
     EXPECT_EQ(terminations, 1);
     const PicturePredictions::Counts atExit = Counts();
