@@ -205,9 +205,8 @@ void TmainForm::inputTextKeyPress(char32_t key) {
 }
 
 void TmainForm::WatchStory(const std::string& storyFile, std::ostream& findings) {
-    authorMode_ =
-        std::make_unique<AuthorMode>(*this, player_.game, *this, player_.presenter,
-                                     player_.commands, errors_, videoWait_, storyFile, findings);
+    authorMode_ = std::make_unique<AuthorMode>(*this, player_, *this, errors_, videoWait_,
+                                               storyFile, findings);
 }
 
 void TmainForm::ReleaseData() {

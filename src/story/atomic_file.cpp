@@ -89,15 +89,13 @@ bool IsTemporaryName(std::string_view entry, std::string_view name) {
 // holds a lock on its own file, and this one holds that lock while it
 // removes the file, so that no store takes it up meanwhile.
 void RemoveIfLeftover(int folder, const char* entry) {
-    const int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+    const FileDescriptor file(
+        openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && TryLock(fd)) {
+    if (file.Valid() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        TryLock(file.Get())) {
         unlinkat(folder, entry, 0);
     }
-    close(fd);
 }
 
 // Removes the regular files among the temporary names of earlier stores; a

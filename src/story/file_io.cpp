@@ -13,10 +13,6 @@
 
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& path, int error) {
-    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
-}
-
 // The folder part of path, its separator included.
 std::string FolderPart(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -28,16 +24,12 @@ std::string FolderPart(const std::string& path) {
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)) {}
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 int FileDescriptor::Close() {
     return fd_ >= 0 ? close(std::exchange(fd_, -1)) : 0;
+}
+
+void RaiseCannotOpen(const std::string& path, int error) {
+    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -55,18 +47,18 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
         return std::nullopt;
     }
     if (!file.Valid()) {
-        CannotOpen(path, errno);
+        RaiseCannotOpen(path, errno);
     }
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) {
-        CannotOpen(path, errno);
+        RaiseCannotOpen(path, errno);
     }
     if (itself && !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
     if (size >= limit) {
-        CannotOpen(path, EFBIG);
+        RaiseCannotOpen(path, EFBIG);
     }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
@@ -77,13 +69,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
             continue;
         }
         if (got < 0) {
-            CannotOpen(path, errno);
+            RaiseCannotOpen(path, errno);
         }
         if (got == 0) {
             break;
         }
         if (bytes.size() + static_cast<std::size_t>(got) >= limit) {
-            CannotOpen(path, EFBIG);
+            RaiseCannotOpen(path, EFBIG);
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }

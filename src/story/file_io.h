@@ -10,7 +10,7 @@ class FileDescriptor {
     explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() { Close(); }
     FileDescriptor(FileDescriptor&& other) noexcept;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
@@ -22,6 +22,9 @@ class FileDescriptor {
   private:
     int fd_;
 };
+
+// Raises "Unable to open file ..." for path with the system's reason error.
+[[noreturn]] void RaiseCannotOpen(const std::string& path, int error);
 
 // Whether path names a regular file, following links.
 bool IsRegularFile(const std::string& path);

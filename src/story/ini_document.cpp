@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -57,10 +55,6 @@ std::string WithoutLineBreaks(std::string_view text) {
         }
     }
     return result;
-}
-
-[[noreturn]] void CannotOpen(const std::string& path, int error) {
-    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
 }
 
 }  // namespace
@@ -246,7 +240,7 @@ void IniDocument::Index::Clear() {
 void IniDocument::Index::Parse(std::string contents, const std::string& path,
                                IniLineObserver* observer) {
     if (contents.size() >= kWrittenBit) {
-        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(EFBIG));
+        RaiseCannotOpen(path, EFBIG);
     }
     text = std::make_unique<const std::string>(std::move(contents));
     Clear();
@@ -466,7 +460,7 @@ IniDocument IniDocument::OpenRegularFile(std::string path) {
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
     if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
-        CannotOpen(document.path_, EFBIG);
+        RaiseCannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));
     document.index_->encoding = decoded.encoding;
