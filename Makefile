@@ -9,7 +9,7 @@ PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
 	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
 	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
 	librsvg2-bin lintian desktop-file-utils \
-	libgraphviz-dev graphviz chromium \
+	libgraphviz-dev graphviz chromium chromium-driver \
 	qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev speech-dispatcher espeak-ng \
 	orca at-spi2-core python3-pyatspi dbus-daemon libao4 \
 	neovim emacs-nox elpa-eglot
