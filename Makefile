@@ -71,8 +71,10 @@ screenshot: setup build
 # against the dot program (package graphviz, for the bench only), the
 # language server's edits and requests against quillmere-check runs,
 # author mode's reload from the last write to the repaint, in parts, and
-# renumbering and comparing two versions against the load. Prints
-# figures; never fails on a timing.
+# renumbering and comparing two versions against the load, and the HTML
+# map's search in headless Chromium at 10,000 dialogs. Prints figures; never
+# fails on a timing, except the HTML map's browser run, whose 200 ms search goal
+# is a test too.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -88,6 +90,7 @@ bench: setup
 	@$(RELEASE)/lsp_bench $(DEMO)
 	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
+	@python3 tests/check/html_map_browser.py $(RELEASE)/quillmere-check
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz
