@@ -4,31 +4,53 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEMO := examples/demo
 
-PACKAGES := build-essential cmake clang libclang-rt-14-dev clang-format \
-	qt6-base-dev qt6-image-formats-plugins fonts-liberation \
-	libsdl2-mixer-dev libgtest-dev libgmock-dev libbenchmark-dev libinih-dev \
-	ffmpeg imagemagick icnsutils xvfb xdotool xauth xdg-utils \
-	librsvg2-bin lintian desktop-file-utils \
-	libgraphviz-dev graphviz chromium chromium-driver \
-	qt6-speech-dev qt6-speech-speechd-plugin qt6-declarative-dev speech-dispatcher espeak-ng \
-	orca at-spi2-core python3-pyatspi dbus-daemon libao4 \
-	neovim emacs-nox elpa-eglot
+# Debian packages, in three lists. Building and playing: the compiler, the
+# libraries, the fonts and picture plugins, xdg-open for videos, and ffmpeg,
+# which makes the demo's OGG piece and its film (without it they are missing).
+PLAY_PACKAGES := build-essential cmake pkg-config \
+	qt6-base-dev qt6-speech-dev qt6-declarative-dev qt6-image-formats-plugins fonts-liberation \
+	libsdl2-mixer-dev libgraphviz-dev xdg-utils ffmpeg
+# The tests (make test): GoogleTest, real X servers, speech, the screen
+# reader's interfaces, real editors, the map's renderers and ImageMagick for
+# GIF fixtures; and clang-format for make format.
+TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
+	chromium-driver \
+	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
+	at-spi2-core python3-pyatspi dbus-daemon \
+	neovim emacs-nox elpa-eglot clang-format
+# CI and packaging (.ci/run, make package, make bench, make fuzz): the
+# fuzzers' compiler, the benchmark's peer inih, the Orca walk, the icon's
+# renderer, and the checks of the installed package and its desktop files.
+CI_PACKAGES := clang libclang-rt-14-dev libinih-dev orca librsvg2-bin \
+	lintian desktop-file-utils appstream libfile-mimeinfo-perl libglib2.0-bin procps
+PACKAGES := $(PLAY_PACKAGES) $(TEST_PACKAGES) $(CI_PACKAGES)
 
-.PHONY: setup print-packages build test package play bench fuzz stress stress-ci walk screen-reader screenshot format clean
+.PHONY: setup setup-play print-packages build test package play bench fuzz stress stress-ci walk \
+	screen-reader screenshot format clean
 
-setup:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
+# Installs the packages of the list given that are missing; quiet when none is.
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
 		| grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:" $$missing; \
 		apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
+endef
+
+# Everything: what make test, make bench, make fuzz and .ci/run need.
+setup:
+	$(call install_missing,$(PACKAGES))
+
+setup-play:
+	$(call install_missing,$(PLAY_PACKAGES))
 
 print-packages:
 	@echo $(PACKAGES)
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON \
+		-DQUILLMERE_BENCH=ON -DQUILLMERE_STRESS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: setup build
@@ -40,7 +62,12 @@ package: build
 	@cmake --build $(BUILD) --target package | grep -E '^CPack: - package: ' || \
 		{ echo "make package: cpack failed" >&2; exit 1; }
 
-play: setup build
+# Builds only the player and the demo's media maker; a build folder that
+# make build or make test made is used as it is.
+play: setup-play
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF -DQUILLMERE_STRESS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quillmere demo_media
 	@$(BUILD)/demo_media $(DEMO)
 	@cd $(DEMO) && $(abspath $(BUILD))/quillmere
 

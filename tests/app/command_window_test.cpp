@@ -1,133 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <ostream>
 
-#include "support/table_rows.h"
 #include "support/window_rig.h"
 
 namespace {
 
-const char* const kStory =
-    "[dialog0]\n"
-    "message=start\n"
-    "firstAnswer=1. go\nfirstDirection=1\n"
-    "secondAnswer=2. nowhere\n"
-    "thirdAnswer=3. far\nthirdDirection=99\n"
-    "fourthAnswer=4. back\nfourthDirection=-1\n"
-    "[dialog1]\n"
-    "message=one\n"
-    "firstAnswer=1. on\nfirstDirection=2\n"
-    "[dialog2]\n"
-    "message=two\n"
-    "secondDirection=1\n";
-
-const QString kDialog0 = "start\n\n1. go\n2. nowhere\n3. far\n4. back\n";
-const QString kHelp =
-    "\nList of available commands:\n1, 2, 3 or 4 - choose the answer in dialog\n"
-    "save - save the game\nload - load previously saved game\n"
-    "restart - start the game from beginning\n"
-    "clear - remove all text and reload current dialog\n"
-    "help - shows the list of available commands (you are here)\nexit - close the game\n";
-const QString kIncorrect =
-    "\nIncorrect command. Type correct comand or help to find out a list of available "
-    "commands.\n";
-
-// Every error box fails the test.
+// The commands themselves are tested on the interpreter
+// (tests/commands/command_interpreter_test.cpp); this is the path from the
+// keys typed into the window's input line to them and back to its text pane.
 class CommandWindowTest : public testing::Test, public WindowRig {
   protected:
     void TearDown() override { ExpectNoErrorBox(); }
 };
 
-struct CommandCase {
-    const char* name;
-    const char* typed;
-    QString shown;  // the text pane afterwards, starting from dialog 0
-    std::int32_t currentDialog;
-};
-
-void PrintTo(const CommandCase& c, std::ostream* out) {
-    *out << c.name << ": typed " << Quoted(c.typed) << " shows " << Quoted(c.shown.toStdString())
-         << " at dialog " << c.currentDialog;
-}
-
-class CommandTableTest : public CommandWindowTest,
-                         public testing::WithParamInterface<CommandCase> {};
-
-TEST_P(CommandTableTest, RunsExactlyOneRow) {
-    const CommandCase& c = GetParam();
-    Start(kStory);
-    ASSERT_EQ(Shown(), kDialog0);
-    Command(QString::fromUtf8(c.typed));
-    EXPECT_EQ(Shown(), c.shown) << "typed \"" << c.typed << "\"";
-    EXPECT_EQ(Current(), c.currentDialog) << c.typed;
-    EXPECT_EQ(terminations, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandTableTest,
-    testing::Values(CommandCase{"AnswerWithADirection", "1", "one\n\n1. on\n\n\n\n", 1},
-                    CommandCase{"AnswerWithoutADirection", "2", kDialog0, 0},
-                    CommandCase{"AnswerOutsideTheTable", "3", kDialog0 + "Dialog 99 not found!\n",
-                                0},
-                    CommandCase{"AnswerToMinusOne", "4", kDialog0 + "Dialog -1 not found!\n", 0},
-                    CommandCase{"HelpLowerCase", "help", kDialog0 + kHelp, 0},
-                    CommandCase{"HelpUpperCase", "HELP", kDialog0 + kHelp, 0},
-                    CommandCase{"HelpMixedCase", "Help", kDialog0 + kHelp, 0},
-                    CommandCase{"HelpAfterABlank", " help", kDialog0 + kIncorrect, 0},
-                    CommandCase{"HelpBeforeABlank", "help ", kDialog0 + kIncorrect, 0},
-                    CommandCase{"Empty", "", kDialog0 + kIncorrect, 0},
-                    CommandCase{"AnswerZero", "0", kDialog0 + kIncorrect, 0},
-                    CommandCase{"AnswerFive", "5", kDialog0 + kIncorrect, 0},
-                    CommandCase{"TwoDigits", "11", kDialog0 + kIncorrect, 0},
-                    CommandCase{"ClearUpperCase", "CLEAR", kDialog0, 0},
-                    CommandCase{"Restart", "restart", kDialog0, 0},
-                    CommandCase{"SaveUpperCase", "SAVE", kDialog0 + "game saved.\n", 0},
-                    CommandCase{"LoadWithoutASave", "load", kDialog0 + "save.ini not found!\n", 0},
-                    CommandCase{"HelpInRussian", "ПОМОЩЬ", kDialog0 + kIncorrect, 0},
-                    CommandCase{"HelpWithAnAccent", "hélp", kDialog0 + kIncorrect, 0}),
-    RowNamed());
-
-TEST_F(CommandWindowTest, AnswersWalkTheStoryAndRestartAndClearComeBack) {
-    Start(kStory);
-    Command("1");
-    Command("1");
-    EXPECT_EQ(Current(), 2);
-    Command("1");
-    EXPECT_EQ(Current(), 2) << "no direction: nothing happens";
-    Command("2");
-    EXPECT_EQ(Current(), 1) << "an empty answer with a direction";
-    Command("help");
-    Command("clear");
-    EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
-    Command("restart");
-    EXPECT_EQ(Shown(), kDialog0);
-}
-
-TEST_F(CommandWindowTest, CommandsOnAnEmptyTableSayTheDialogIsMissing) {
-    Start("[other]\nx=1\n");
-    EXPECT_EQ(Shown(), "Dialog 0 not found!\n");
-    for (const char* typed : {"1", "4", "clear", "restart"}) {
-        Command(typed);
-        EXPECT_TRUE(Shown().endsWith("Dialog 0 not found!\n")) << typed;
-    }
-    Command("help");
-    EXPECT_TRUE(Shown().endsWith(kHelp));
-}
-
-TEST_F(CommandWindowTest, SaveRestartLoadComesBackToTheSavedDialog) {
-    Start(kStory);
-    Command("1");
-    Command("save");
-    EXPECT_EQ(folder.Read("save.ini"), "[save]\r\ncurrentDialog=1\r\nlastImage=\r\nlastMusic=\r\n");
-    Command("restart");
-    Command("load");
+TEST_F(CommandWindowTest, TypedCommandsRunOnEnterInAnyCaseAndEmptyTheLine) {
+    Start(
+        "[dialog0]\nmessage=start\nfirstAnswer=1. go\nfirstDirection=1\n"
+        "[dialog1]\nmessage=one\n");
+    EXPECT_EQ(Shown(), "start\n\n1. go\n\n\n\n");
+    Type("1");
+    EXPECT_EQ(Current(), 0) << "nothing runs before Enter";
+    Enter();
+    EXPECT_EQ(Input().text(), "");
     EXPECT_EQ(Current(), 1);
-    EXPECT_EQ(Shown(), "one\n\n1. on\n\n\n\n");
-}
-
-TEST_F(CommandWindowTest, ExitAsksForTerminationOnce) {
-    Start(kStory);
+    Command("HeLP");
+    EXPECT_TRUE(Shown().startsWith("one\n\n\n\n\n\n\nList of available commands:\n"))
+        << Shown().toStdString();
+    Command("ПОМОЩЬ");
+    EXPECT_TRUE(
+        Shown().endsWith("\nIncorrect command. Type correct comand or help to find out a "
+                         "list of available commands.\n"));
     Command("Exit");
     EXPECT_EQ(terminations, 1);
 }

@@ -121,6 +121,10 @@ TEST_F(HostileStoryTest, MediaNamesOutsideTheFoldersCountAsMissing) {
         // Missing even when those bytes name a file: the window opens
         // pictures by their text, which such a name does not have.
         {"invalid UTF-8 naming a file", "image", "\xFF\xFE.png", "pictures/\xFF\xFE.png", "??.png"},
+        {"encoded surrogate naming a file", "image", "\xED\xA0\x80.png",
+         "pictures/\xED\xA0\x80.png", "???.png"},
+        {"above U+10FFFF naming a file", "music", "\xF4\x90\x80\x80.ogg",
+         "music/\xF4\x90\x80\x80.ogg", "????.ogg"},
     };
     for (const MediaCase& c : cases) {
         SCOPED_TRACE(c.key + " with " + c.label);

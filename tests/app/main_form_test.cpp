@@ -70,7 +70,9 @@ TEST_F(MainFormTest, TextPaneAppendsEntriesAndClears) {
     form->AppendEntry("\r\nsecond\r\nthird");
     form->AppendEntry("");
     form->AppendEntry("bad \xFF\xC0\x80 utf-8 \xD0\xBF\xD1\x83\xD1\x82\xD1\x8C");
-    EXPECT_EQ(Shown(), QString::fromUtf8("first\n\nsecond\nthird\n\nbad ??? utf-8 путь\n"));
+    form->AppendEntry("surrogate \xED\xA0\x80, above U+10FFFF \xF4\x90\x80\x80");
+    EXPECT_EQ(Shown(), QString::fromUtf8("first\n\nsecond\nthird\n\nbad ??? utf-8 путь\n"
+                                         "surrogate ???, above U+10FFFF ????\n"));
 
     for (int i = 0; i < 200; ++i) {
         form->AppendEntry("line " + std::to_string(i));

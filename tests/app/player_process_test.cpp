@@ -76,7 +76,10 @@ TEST_F(PlayerProcessTest, TheVideoPlayerGetsTheEnvironmentThePlayerWasStartedWit
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "share").string()));
     // Should the handler not be found, no web browser is tried instead.
     environment.insert("BROWSER", "/bin/false");
-    environment.insert("DISPLAY", ":0");
+    // No display: the handler is found and started without one, and nothing
+    // on the machine's own displays can take the video instead.
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
     environment.remove("XDG_CURRENT_DESKTOP");
     environment.remove("QT_ENABLE_HIGHDPI_SCALING");
     environment.insert("QUILLMERE_STARTED_WITH", "yes");

@@ -113,8 +113,8 @@ TEST(CheckOptionsTest, MapAroundTakesADialogAndADepth) {
     }
 }
 
-TEST(CheckOptionsTest, TheManualAndTheReadmeNameEveryOption) {
-    for (const char* document : {"/packaging/quillmere-check.1", "/README.md"}) {
+TEST(CheckOptionsTest, TheManualAndTheAuthorsPageNameEveryOption) {
+    for (const char* document : {"/packaging/quillmere-check.1", "/docs/authors.md"}) {
         EXPECT_EQ(OptionsNotIn(CheckOptionSpecs(), SOURCE_FOLDER + std::string(document)),
                   std::vector<std::string>{})
             << document;

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "story/text_encoding.h"
+#include "support/table_rows.h"
+
+namespace {
+
+// Text that is not UTF-8 shows a "?" for each byte outside a valid sequence;
+// the window and the transcripts show text this way, and media names must be
+// valid by the same rule.
+struct ShownCase {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+};
+
+void PrintTo(const ShownCase& row, std::ostream* out) {
+    *out << row.name << ": " << Quoted(row.bytes);
+}
+
+class InvalidUtf8Test : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(InvalidUtf8Test, ShowsEachByteOutsideAValidSequenceAsAQuestionMark) {
+    const ShownCase& row = GetParam();
+    EXPECT_EQ(WithInvalidUtf8Shown(row.bytes), row.shown);
+    EXPECT_EQ(IsValidUtf8(row.bytes), row.bytes == row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, InvalidUtf8Test,
+    testing::Values(ShownCase{"ASCII", "plain", "plain"},
+                    ShownCase{"two three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                              "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                    ShownCase{"last code point U+10FFFF", "a\xF4\x8F\xBF\xBF", "a\xF4\x8F\xBF\xBF"},
+                    ShownCase{"above U+10FFFF", "a\xF4\x90\x80\x80z", "a????z"},
+                    ShownCase{"lead byte above F4", "\xF5\x80\x80\x80", "????"},
+                    ShownCase{"encoded high surrogate", "a\xED\xA0\x80z", "a???z"},
+                    ShownCase{"encoded low surrogate", "\xED\xBF\xBF", "???"},
+                    ShownCase{"last code point before the surrogates", "\xED\x9F\xBF",
+                              "\xED\x9F\xBF"},
+                    ShownCase{"overlong two bytes", "\xC0\x80", "??"},
+                    ShownCase{"overlong three bytes", "\xE0\x80\xAF", "???"},
+                    ShownCase{"lone continuation byte", "\x80", "?"},
+                    ShownCase{"sequence cut at the end", "ok\xE2\x82", "ok??"},
+                    ShownCase{"sequence cut by ASCII",
+                              "\xF0\x9F"
+                              "a",
+                              "??a"}),
+    RowNamed());
+
+}  // namespace
