@@ -98,16 +98,17 @@ screenshot: setup build
 # against the dot program (package graphviz, for the bench only), the
 # language server's edits and requests against quillmere-check runs,
 # author mode's reload from the last write to the repaint, in parts, and
-# renumbering and comparing two versions against the load, and the HTML
-# map's search in headless Chromium at 10,000 dialogs. Prints figures; never
-# fails on a timing, except the HTML map's browser run, whose 200 ms search goal
-# is a test too.
+# renumbering and comparing two versions against the load, the player's
+# music calls against the real music program, and the HTML map's search in
+# headless Chromium at 10,000 dialogs. Prints figures; never fails on a
+# timing, except the HTML map's browser run, whose 200 ms search goal is a
+# test too.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
-		lsp_bench quillmere-check reload_bench renumber_bench
+		startup_probe startup_floor quillmere-music present_bench check_bench playthrough_bench \
+		lsp_bench quillmere-check reload_bench renumber_bench music_calls_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
@@ -117,6 +118,7 @@ bench: setup
 	@$(RELEASE)/lsp_bench $(DEMO)
 	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
+	@$(RELEASE)/music_calls_bench
 	@python3 tests/check/html_map_browser.py $(RELEASE)/quillmere-check
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
