@@ -87,8 +87,8 @@ class DialogChecker {
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
-        const std::string answerKey(kDialogKeys[kAnswerKeys[a]].name);
-        const std::string directionKey(kDialogKeys[kDirectionKeys[a]].name);
+        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
+        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0) {
@@ -108,7 +108,8 @@ class DialogChecker {
         } else if (inside && answer.empty()) {
             Add(directionLine, Severity::Warning, "direction-without-answer",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", but " + answerKey + " is empty, so the reader never sees this answer");
+                    ", but " + std::string(answerKey) +
+                    " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
             Add(answerLine, Severity::Note, "answer-leads-nowhere",
                 std::string(answerKey) + " leads nowhere: " +

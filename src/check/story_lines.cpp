@@ -133,7 +133,7 @@ void StoryLines::OnLine(const IniLine& line) {
 void StoryLines::OnHeader(const IniLine& line) {
     current_ = nullptr;
     currentName_.assign(line.name);
-    const std::string shown = "[" + Printable(currentName_) + "]";
+    const auto shown = [this] { return "[" + Printable(currentName_) + "]"; };
     std::size_t* first = nullptr;
     if (const std::optional<std::int32_t> number = DialogNumberOf(line.name)) {
         DialogLines& dialog = dialogs_[*number];
@@ -150,7 +150,7 @@ void StoryLines::OnHeader(const IniLine& line) {
         if (const std::optional<MisnamedDialog> meant = MeantDialogOf(line.name)) {
             const std::string written = "[dialog" + std::to_string(meant->number) + "]";
             Add(line, Severity::Warning, "misnamed-dialog",
-                shown + " is not read as a dialog: " + meant->reason + "; write " + written +
+                shown() + " is not read as a dialog: " + meant->reason + "; write " + written +
                     " for dialog " + std::to_string(meant->number));
             misnamed_.try_emplace(meant->number, line.number);
         }
@@ -161,7 +161,7 @@ void StoryLines::OnHeader(const IniLine& line) {
         first = &found->second;
     }
     Add(line, Severity::Warning, "duplicate-section",
-        shown + " is written again and never read; the first one is at line " +
+        shown() + " is written again and never read; the first one is at line " +
             std::to_string(*first));
 }
 
@@ -169,17 +169,17 @@ void StoryLines::OnKey(const IniLine& line) {
     if (current_ == nullptr) {
         return;
     }
-    const std::string key(line.key);
     const std::optional<std::size_t> index = FindDialogKey(line.key);
+    const auto key = [&line] { return std::string(line.key); };
     if (!index) {
         Add(line, Severity::Warning, "unknown-key",
-            Printable(key) + " is not a dialog key and is never read" + UnknownKeyHint(line.key));
+            Printable(key()) + " is not a dialog key and is never read" + UnknownKeyHint(line.key));
         return;
     }
     std::size_t& seen = current_->keys[*index];
     if (seen != 0) {
         Add(line, Severity::Warning, "duplicate-key",
-            Printable(key) + " is written again in [" + Printable(currentName_) +
+            Printable(key()) + " is written again in [" + Printable(currentName_) +
                 "] and never read; the first one, at line " + std::to_string(seen) + ", counts");
         return;
     }
