@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +18,13 @@
 #include "check/graphviz_context.h"
 #include "check/html_map.h"
 #include "check/map_text.h"
+#include "check/terminal_text.h"
 
 namespace {
+
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+    throw MapNotWritten("Could not write the map " + path + ": " + std::strerror(error));
+}
 
 constexpr std::size_t kLabelWords = 6;
 constexpr std::size_t kLabelBytes = 40;
@@ -37,7 +43,7 @@ void Set(void* object, const char* name, const std::string& value) {
 
 // The first words of a message, cut at a UTF-8 character boundary.
 std::string FirstWords(const std::string& message) {
-    const std::string text = Printable(message);
+    const std::string text = TerminalText(message);
     std::size_t end = 0;
     std::size_t words = 0;
     while (end < text.size() && words < kLabelWords && end < kLabelBytes) {
@@ -65,10 +71,10 @@ const std::array<const std::string*, 4> AnswersOf(const TdialogClass& dialog) {
 // The whole dialog, then the findings in its section.
 std::string Tooltip(const StoryCheck& check, std::size_t at) {
     const TdialogClass& dialog = check.dialogs[at];
-    std::string tip = Printable(dialog.message);
+    std::string tip = TerminalText(dialog.message);
     for (const std::string* answer : AnswersOf(dialog)) {
         if (!answer->empty()) {
-            tip += "\n" + Printable(*answer);
+            tip += "\n" + TerminalText(*answer);
         }
     }
     if (at < check.dialogFindings.size() && !check.dialogFindings[at].empty()) {
@@ -85,7 +91,7 @@ std::string Tooltip(const StoryCheck& check, std::size_t at) {
 
 // The answer's text, as an arrow's tooltip shows it.
 std::string AnswerTip(const std::string& answer, std::size_t k) {
-    return answer.empty() ? "answer " + std::to_string(k + 1) + " (no text)" : Printable(answer);
+    return answer.empty() ? "answer " + std::to_string(k + 1) + " (no text)" : TerminalText(answer);
 }
 
 struct Mark {
@@ -273,7 +279,7 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
 // Lays out and renders one graph as an <svg> element sized in points.
 DrawnPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
     if (gvLayout(context, g, engine) != 0) {
-        throw std::runtime_error("Could not lay out the map");
+        throw MapNotWritten("Could not lay out the map");
     }
     char* data = nullptr;
     unsigned int length = 0;
@@ -283,7 +289,7 @@ DrawnPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
     gvFreeLayout(context, g);
     const std::size_t open = svg.find("<svg");
     if (rendered != 0 || open == std::string::npos) {
-        throw std::runtime_error("Could not draw the map");
+        throw MapNotWritten("Could not draw the map");
     }
     svg.erase(0, open);
     DrawnPart part;
@@ -293,7 +299,7 @@ DrawnPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
         const std::size_t at = svg.find(attribute);
         const std::size_t end = svg.find("pt\"", at);
         if (at == std::string::npos || end == std::string::npos) {
-            throw std::runtime_error("Could not draw the map");
+            throw MapNotWritten("Could not draw the map");
         }
         const std::size_t value = at + std::strlen(attribute);
         *size = std::strtod(svg.substr(value, end - value).c_str(), nullptr);
@@ -355,11 +361,25 @@ std::string ComposedSvg(const MapDrawing& drawing) {
 void WriteMapFile(const std::string& text, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        throw std::runtime_error("Could not write the map " + path);
+        CannotWrite(path, errno);
     }
+<<<<<<< HEAD
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+=======
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"" +
+        std::to_string(width) + "pt\" height=\"" + std::to_string(height) + "pt\" viewBox=\"0 0 " +
+        std::to_string(width) + " " + std::to_string(height) +
+        "\">\n"
+        "<title>Story map</title>\n";
+    const std::string all = head + body + "</svg>\n";
+    const bool written = std::fwrite(all.data(), 1, all.size(), file) == all.size();
+    const int writeError = errno;
+>>>>>>> main
     if (std::fclose(file) != 0 || !written) {
-        throw std::runtime_error("Could not write the map " + path);
+        CannotWrite(path, written ? errno : writeError);
     }
 }
 
@@ -429,9 +449,13 @@ void WriteDot(const StoryCheck& check, const MapLayout& layout, const MapParts& 
     AddPart(graph.get(), check, whole, 0);
     AddLegend(graph.get());
     std::FILE* file = std::fopen(path.c_str(), "w");
-    const bool written = file != nullptr && agwrite(graph.get(), file) == 0;
-    if ((file != nullptr && std::fclose(file) != 0) || !written) {
-        throw std::runtime_error("Could not write the map " + path);
+    if (file == nullptr) {
+        CannotWrite(path, errno);
+    }
+    const bool written = agwrite(graph.get(), file) == 0;
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        CannotWrite(path, written ? errno : writeError);
     }
 }
 
