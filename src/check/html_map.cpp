@@ -7,8 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "check/finding.h"
 #include "check/html_map_page.h"
+#include "check/terminal_text.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ QJsonObject StoryData(const StoryCheck& check, const std::vector<std::vector<std
     QJsonArray messages;
     std::vector<std::size_t> unreachable, trapped, errors;
     for (std::size_t at = 0; at < count; ++at) {
-        messages.append(QString::fromStdString(Printable(check.dialogs[at].message)));
+        messages.append(QString::fromStdString(TerminalText(check.dialogs[at].message)));
         if (!check.graph.reachable[at]) {
             unreachable.push_back(at);
         }

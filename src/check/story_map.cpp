@@ -363,21 +363,8 @@ void WriteMapFile(const std::string& text, const std::string& path) {
     if (file == nullptr) {
         CannotWrite(path, errno);
     }
-<<<<<<< HEAD
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-=======
-    const std::string head =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "width=\"" +
-        std::to_string(width) + "pt\" height=\"" + std::to_string(height) + "pt\" viewBox=\"0 0 " +
-        std::to_string(width) + " " + std::to_string(height) +
-        "\">\n"
-        "<title>Story map</title>\n";
-    const std::string all = head + body + "</svg>\n";
-    const bool written = std::fwrite(all.data(), 1, all.size(), file) == all.size();
     const int writeError = errno;
->>>>>>> main
     if (std::fclose(file) != 0 || !written) {
         CannotWrite(path, written ? errno : writeError);
     }
