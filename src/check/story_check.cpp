@@ -8,6 +8,7 @@
 #include "check/answer_number.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
+#include "check/terminal_text.h"
 #include "presentation/media_names.h"
 #include "story/ascii_case.h"
 #include "story/dialog_keys.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kVideo = DialogKeyIndex("video");
 constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
 
 std::string Quoted(const std::string& text) {
-    return "\"" + Printable(text) + "\"";
+    return "\"" + TerminalText(text) + "\"";
 }
 
 // What a flag's word says, where it says something: yes, on, true or a
@@ -147,7 +148,7 @@ class DialogChecker {
         if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
             Add(line, Severity::Note, "answer-number",
                 std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
-                    Printable(*number) + ", but the reader types " + std::to_string(place) +
+                    TerminalText(*number) + ", but the reader types " + std::to_string(place) +
                     " to choose it");
         }
     }
