@@ -125,7 +125,7 @@ fuzz: setup
 		-DQUILLMERE_BENCH=OFF -DQUILLMERE_STRESS=OFF >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz \
 		lsp_server_fuzz
-	@ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
+	@fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
 
 # Robustness: saves under kill -9, a full disk and unwritable folders, then
 # ten CPU-minutes of fuzzing. Fails on a lost save, a crash or a sanitizer
