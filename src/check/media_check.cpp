@@ -188,6 +188,7 @@ void MediaCheck::CheckVideo(const std::string& name, std::size_t line, Findings&
 }
 
 void MediaCheck::FindUnusedMedia(Findings& findings) {
+    unused_ = 0;
     for (const char* folder : kMediaFolders) {
         const std::set<std::string>& named = named_[folder];
         for (const std::string& file : FilesIn(folder)) {
@@ -195,6 +196,7 @@ void MediaCheck::FindUnusedMedia(Findings& findings) {
             if (file.front() == '.' || named.count(file) != 0) {
                 continue;
             }
+            ++unused_;
             findings.push_back(
                 {1, Severity::Note, "unused-media",
                  std::string(folder) + "/" + TerminalText(file) + " is named by no dialog"});

@@ -68,6 +68,19 @@ TEST(StoryCheckTest, EachPictureFileIsReadOnceButReportedAtEachUse) {
               "[picture-unreadable]\n");
 }
 
+TEST(StoryCheckTest, CountsTheMediaNamedMissingAndUnused) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nimage=p.png\nmusic=gone.ogg\n");
+    folder.Write("pictures/p.png", PictureBytes("png"));
+    folder.Write("pictures/old.png", PictureBytes("png"));
+    folder.Write("music/theme.ogg", "");
+    folder.Write("music/.gitkeep", "");
+    const MediaCounts counts = CheckStory(folder.Path().string(), {}).media;
+    EXPECT_EQ(counts.named, 2U);
+    EXPECT_EQ(counts.missing, 1U);
+    EXPECT_EQ(counts.unused, 2U) << "pictures/old.png and music/theme.ogg";
+}
+
 TEST(StoryCheckTest, OnlyDecodingFindsABrokenBody) {
     TempFolder folder;
     folder.Write("game.ini", "[dialog0]\nmessage=a\nimage=p.png\n");
