@@ -15,7 +15,7 @@ PLAY_PACKAGES := build-essential cmake pkg-config \
 # fixtures, the desktop's own readers of our desktop files and MIME type; and
 # clang-format for make format.
 TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
-	qt6-speech-speechd-plugin speech-dispatcher espeak-ng libao4 \
+	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
 	at-spi2-core python3-pyatspi dbus-daemon \
 	neovim emacs-nox elpa-eglot \
 	desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl libglib2.0-bin \

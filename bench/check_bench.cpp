@@ -27,6 +27,7 @@
 #include "check/report.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
+#include "story/ascii_case.h"
 #include "story/story_loader.h"
 #include "story_generator.h"
 
@@ -75,9 +76,8 @@ void WriteStoryWithoutMedia(std::int64_t dialogs, const fs::path& folder) {
     std::ofstream out(folder / kStoryFileName, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        std::string key = line.substr(0, line.find('='));
+        std::string key = LowerAscii(line.substr(0, line.find('=')));
         key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-        std::transform(key.begin(), key.end(), key.begin(), ::tolower);
         if (key != "image" && key != "music" && key != "video") {
             out << line << '\n';
         }

@@ -28,12 +28,8 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include "commands/command_interpreter.h"
+#include "commands/player_core.h"
 #include "commands/save_game.h"
-#include "presentation/game.h"
-#include "presentation/music_channel.h"
-#include "presentation/presenter.h"
-#include "presentation/video_player.h"
 #include "story/story_loader.h"
 
 namespace {
@@ -218,22 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(static_cast<bool>(file), "the story file is written");
     }
 
-    Game game;
     CheckingScreen screen;
     CheckingMusicDevice device;
     CheckingLauncher launcher;
-    MusicChannel music(device);
-    VideoPlayer video(music, launcher);
-    Presenter presenter(game, screen, music, video);
     ScriptedInputLine input;
     bool exited = false;
-    CommandInterpreter commands(game, screen, presenter, music, input,
-                                [&exited] { exited = true; });
+    PlayerCore player(screen, input, device, launcher, [&exited] { exited = true; });
+    Game& game = player.game;
 
     std::optional<DialogTable> dialogs = LoadStory();
     Require(dialogs.has_value(), "an existing story file gives a table");
     game.dialogs = std::move(*dialogs);
-    presenter.PresentDialog(0);
+    player.presenter.PresentDialog(0);
 
     bool justSaved = false;
     std::int32_t savedDialog = 0;
@@ -243,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t before = game.currentDialog;
         bool done = false;
         try {
-            commands.KeyPress(kEnterKey);
+            player.commands.KeyPress(kEnterKey);
             done = true;
         } catch (const std::runtime_error&) {
             // A store or read error is the shell's to report; the game goes on.

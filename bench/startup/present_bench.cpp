@@ -42,12 +42,9 @@
 #include "app/error_box.h"
 #include "app/main_form.h"
 #include "app/main_form_access.h"
+#include "commands/player_core.h"
 #include "median.h"
 #include "silent_devices.h"
-#include "presentation/game.h"
-#include "presentation/music_channel.h"
-#include "presentation/presenter.h"
-#include "presentation/video_player.h"
 
 namespace {
 
@@ -239,9 +236,7 @@ class Bench {
                       Fail("error box: " + text);
                   }),
           form_(musicDevice_, launcher_, errors_),
-          music_(musicDevice_),
-          video_(music_, launcher_),
-          presenter_(game_, form_, music_, video_) {}
+          player_(form_, form_, musicDevice_, launcher_, [] {}) {}
 
     // Dialog 0 leads to the first dialog of every case; each case's two
     // dialogs, one picture each, lead to each other.
@@ -347,7 +342,7 @@ class Bench {
         std::vector<Sample> paint;
         for (int i = 0; i < kSmallSteps; ++i) {
             const qint64 pictureKey = MainFormAccess(form_).PictureView().Picture().cacheKey();
-            show.push_back(Measure([&] { presenter_.ShowDialog(dialog); }));
+            show.push_back(Measure([&] { player_.presenter.ShowDialog(dialog); }));
             paint.push_back(Measure([&] { form_.repaint(); }));
             if (MainFormAccess(form_).PictureView().Picture().cacheKey() != pictureKey ||
                 MainFormAccess(form_).TextPane().document()->isEmpty()) {
@@ -451,11 +446,11 @@ class Bench {
 
     std::int32_t AddDialog(const char* image) {
         TdialogClass dialog;
-        dialog.id = std::int32_t(game_.dialogs.size());
+        dialog.id = std::int32_t(player_.game.dialogs.size());
         dialog.message = "A new picture, and a few lines of text under it.";
         dialog.firstAnswer = "1. Go on";
         dialog.image = image;
-        game_.dialogs.push_back(dialog);
+        player_.game.dialogs.push_back(dialog);
         return dialog.id;
     }
 
@@ -464,11 +459,8 @@ class Bench {
     ErrorReporter errors_;
     TmainForm form_;
     std::unique_ptr<FloorPane> floor_;
-    // For the steps that keep the picture: a presenter of its own on the window.
-    Game game_;
-    MusicChannel music_;
-    VideoPlayer video_;
-    Presenter presenter_;
+    // For the steps that keep the picture: a player of its own on the window.
+    PlayerCore player_;
 };
 
 const char* Verdict(bool met) {

@@ -8,18 +8,17 @@
 #include "presentation/media_names.h"
 #include "story/story_loader.h"
 
-AuthorMode::AuthorMode(QWidget& window, Game& game, Screen& screen, Presenter& presenter,
-                       CommandInterpreter& commands, ErrorReporter& errors, VideoWait& video,
-                       std::string storyFile, std::ostream& findings)
+AuthorMode::AuthorMode(QWidget& window, PlayerCore& player, Screen& screen, ErrorReporter& errors,
+                       VideoWait& video, std::string storyFile, std::ostream& findings)
     : window_(window),
-      game_(game),
+      game_(player.game),
       screen_(screen),
-      commands_(commands),
+      commands_(player.commands),
       errors_(errors),
       video_(video),
       storyFile_(std::move(storyFile)),
       findings_(findings),
-      reload_(game, screen, presenter),
+      reload_(player.game, screen, player.presenter),
       storyWatch_([this] { StoryChanged(); }),
       pictureWatch_([this] { PictureChanged(); }) {
     window_.setWindowTitle(window_.windowTitle() + QStringLiteral(" [watching]"));

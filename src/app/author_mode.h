@@ -8,11 +8,9 @@
 #include "app/error_box.h"
 #include "app/quiet_file_watch.h"
 #include "app/video_wait.h"
-#include "commands/command_interpreter.h"
+#include "commands/player_core.h"
 #include "commands/reader_moves.h"
 #include "live/story_reload.h"
-#include "presentation/game.h"
-#include "presentation/presenter.h"
 #include "presentation/screen.h"
 
 // The player's author mode (--watch): the story follows game.ini as it is
@@ -21,9 +19,8 @@
 // compiler's form, under the name storyFile.
 class AuthorMode : public ReaderMoves {
   public:
-    AuthorMode(QWidget& window, Game& game, Screen& screen, Presenter& presenter,
-               CommandInterpreter& commands, ErrorReporter& errors, VideoWait& video,
-               std::string storyFile, std::ostream& findings);
+    AuthorMode(QWidget& window, PlayerCore& player, Screen& screen, ErrorReporter& errors,
+               VideoWait& video, std::string storyFile, std::ostream& findings);
     ~AuthorMode() override;
     AuthorMode(const AuthorMode&) = delete;
     AuthorMode& operator=(const AuthorMode&) = delete;

@@ -88,12 +88,9 @@ TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter
                      std::function<void()> requestTermination)
     : QWidget(nullptr),
       errors_(errors),
-      music_(musicDevice),
-      video_(music_, launcher),
-      presenter_(game_, *this, music_, video_),
-      commands_(game_, *this, presenter_, music_, *this,
-                requestTermination ? std::move(requestTermination)
-                                   : std::function<void()>([] { QCoreApplication::quit(); })) {
+      player_(*this, *this, musicDevice, launcher,
+              requestTermination ? std::move(requestTermination)
+                                 : std::function<void()>([] { QCoreApplication::quit(); })) {
     BuildControls();
 }
 
@@ -194,28 +191,28 @@ void TmainForm::FormCreate() {
         AppendEntry(kStoryNotFound);
         return;
     }
-    game_.dialogs = std::move(*dialogs);
-    presenter_.PresentDialog(0);
+    player_.game.dialogs = std::move(*dialogs);
+    player_.presenter.PresentDialog(0);
 }
 
 void TmainForm::FormCreate(DialogTable dialogs, std::int32_t start) {
-    game_.dialogs = std::move(dialogs);
-    StartAtDialog(game_, *this, music_, presenter_, start);
+    player_.game.dialogs = std::move(dialogs);
+    StartAtDialog(player_.game, *this, player_.music, player_.presenter, start);
 }
 
 void TmainForm::inputTextKeyPress(char32_t key) {
-    commands_.KeyPress(key);
+    player_.commands.KeyPress(key);
 }
 
 void TmainForm::WatchStory(const std::string& storyFile, std::ostream& findings) {
-    authorMode_ = std::make_unique<AuthorMode>(*this, game_, *this, presenter_, commands_, errors_,
-                                               videoWait_, storyFile, findings);
+    authorMode_ = std::make_unique<AuthorMode>(*this, player_, *this, errors_, videoWait_,
+                                               storyFile, findings);
 }
 
 void TmainForm::ReleaseData() {
     authorMode_.reset();
     predictions_.Cancel();
-    game_ = Game{};
+    player_.game = Game{};
 }
 
 void TmainForm::showEvent(QShowEvent* event) {
@@ -263,6 +260,12 @@ std::string TmainForm::Text() const {
 }
 
 void TmainForm::SetText(const std::string& text) {
+    if (text.empty()) {
+        // A command clears the input line as its last step. A screen reader
+        // looks at the clearing before anything sent after it, so the reply
+        // goes first.
+        replies_.Finish();
+    }
     const QString shown = ToDisplayText(text);
     if (shown != inputText->text()) {
         inputText->setText(shown);

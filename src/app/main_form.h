@@ -16,14 +16,12 @@
 #include "app/screen_reader.h"
 #include "app/text_size.h"
 #include "app/video_wait.h"
-#include "commands/command_interpreter.h"
-#include "presentation/game.h"
+#include "commands/input_line.h"
+#include "commands/player_core.h"
 #include "presentation/launcher.h"
-#include "presentation/music_channel.h"
 #include "presentation/music_device.h"
-#include "presentation/presenter.h"
 #include "presentation/screen.h"
-#include "presentation/video_player.h"
+#include "story/dialog.h"
 
 class AuthorMode;
 
@@ -89,11 +87,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
 
     ErrorReporter& errors_;
     PicturePredictions predictions_;
-    Game game_;
-    MusicChannel music_;
-    VideoPlayer video_;
-    Presenter presenter_;
-    CommandInterpreter commands_;
+    PlayerCore player_;
     VideoWait videoWait_{*this};
     std::unique_ptr<AuthorMode> authorMode_;
     bool shownOnce_ = false;

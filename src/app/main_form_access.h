@@ -19,7 +19,7 @@ class MainFormAccess {
     QPlainTextEdit& TextPane() const { return *form_.outputText; }
     PicturePane& PictureView() const { return *form_.gameScreen; }
     QSplitter& Splitter() const { return *form_.Splitter1; }
-    const Game& CurrentGame() const { return form_.game_; }
+    const Game& CurrentGame() const { return form_.player_.game; }
     // In author mode only.
     const AuthorMode* Author() const { return form_.authorMode_.get(); }
 

@@ -16,8 +16,15 @@ std::unique_ptr<QtSpeaker> QtSpeaker::Open(QString& whyNot) {
     return std::unique_ptr<QtSpeaker>(new QtSpeaker(std::move(engine)));
 }
 
-QtSpeaker::QtSpeaker(std::unique_ptr<QTextToSpeech> engine)
-    : engine_(std::move(engine)), defaultLocale_(engine_->locale()) {}
+QtSpeaker::QtSpeaker(std::unique_ptr<QTextToSpeech> engine) : engine_(std::move(engine)) {
+    // Under the C locale the engine picks the first voice of a language Qt
+    // does not know (with speech-dispatcher's espeak-ng: Bishnupriya
+    // Manipuri); C's own texts are English.
+    if (engine_->locale().language() == QLocale::C) {
+        engine_->setLocale(QLocale(QLocale::English));
+    }
+    defaultLocale_ = engine_->locale();
+}
 
 QtSpeaker::~QtSpeaker() = default;
 

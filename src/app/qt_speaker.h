@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QString>
 #include <memory>
-#include <optional>
 
 #include "app/speaker.h"
 
@@ -26,5 +25,6 @@ class QtSpeaker : public Speaker {
 
     std::unique_ptr<QTextToSpeech> engine_;
     QLocale defaultLocale_;
-    std::optional<QLocale::Language> voiceLanguage_;
+    // The engine starts with the system's default voice.
+    QLocale::Language voiceLanguage_ = QLocale::AnyLanguage;
 };

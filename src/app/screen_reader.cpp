@@ -58,10 +58,30 @@ bool IsUnfocusedStoryPaneChange(const QAccessibleEvent& event) {
     return false;
 }
 
+// The notification is hidden only to be shown again for the next reply: a
+// screen reader speaks it when it shows and has nothing to do when it hides.
+bool IsNotificationHidden(const QAccessibleEvent& event) {
+    return event.type() == QAccessible::ObjectHide && event.object() != nullptr &&
+           event.object()->objectName() == QLatin1String(kNotificationName);
+}
+
+// A control named before its window was ever shown (the buttons of a box
+// being built): a screen reader learns the name when the window shows, and
+// would otherwise look at each such change before the window's own news.
+bool IsNamedBeforeItsWindowShows(const QAccessibleEvent& event) {
+    if (event.type() != QAccessible::NameChanged || event.object() == nullptr ||
+        !event.object()->isWidgetType()) {
+        return false;
+    }
+    const QWidget* window = static_cast<QWidget*>(event.object())->window();
+    return !window->isVisible() && !window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 QAccessible::UpdateHandler handlerBefore = nullptr;
 
 void SendAccessibilityUpdate(QAccessibleEvent* event) {
-    if (IsUnfocusedStoryPaneChange(*event)) {
+    if (IsUnfocusedStoryPaneChange(*event) || IsNotificationHidden(*event) ||
+        IsNamedBeforeItsWindowShows(*event)) {
         return;
     }
     // Without a handler of its own, Qt hands the event to the screen reader.

@@ -112,10 +112,6 @@ std::unique_ptr<QCoreApplication> ApplicationForPictures() {
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-std::string Absolute(const std::string& path) {
-    return path == "-" ? path : fs::absolute(path).string();
-}
-
 }  // namespace
 
 int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& options,
@@ -134,9 +130,6 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
         if (options.saveFile) {
             startSave = ReadWholeFile(*options.saveFile);
         }
-        const std::optional<std::string> coverageFile =
-            options.coverageFile ? std::optional(Absolute(*options.coverageFile)) : std::nullopt;
-
         const auto application = ApplicationForPictures();
         SaveFolder saveFolder;
         // The transcript goes out as it is made, unless it is to be compared.
@@ -166,9 +159,9 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
             }
         }
 
-        if (options.coverage || coverageFile) {
-            if (coverageFile) {
-                WriteWholeFile(*coverageFile, coverage);
+        if (options.coverage || options.coverageFile) {
+            if (options.coverageFile) {
+                WriteWholeFile(*options.coverageFile, coverage);
             } else {
                 err << coverage;
             }

@@ -230,12 +230,8 @@ std::string DecodeFailure(const QImageReader& reader, const PictureFormat& forma
 }  // namespace
 
 QString PictureExtension(const QString& name) {
-#ifdef _WIN32
-    const qsizetype nameStart = std::max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1;
-#else
-    // Elsewhere a backslash is an ordinary byte of the file name.
+    // A backslash is an ordinary byte of the file name.
     const qsizetype nameStart = name.lastIndexOf('/') + 1;
-#endif
     const qsizetype dot = name.lastIndexOf('.');
     if (dot <= nameStart) {
         return QString();

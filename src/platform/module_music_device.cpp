@@ -3,18 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <climits>
 #include <cstdint>
 
-namespace {
+#include "story/file_io.h"
 
-bool FileExists(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+namespace {
 
 MusicDevice* LoadDevice(const std::string& modulePath,
                         decltype(&QuillmereEndMusicThread)& endThread) {
@@ -47,7 +42,7 @@ std::string MusicModulePath(const std::string& executableFolder) {
     const std::string beside = executableFolder + '/' + kMusicModuleName;
     const std::string installed =
         executableFolder + '/' + QUILLMERE_MODULE_DIR_FROM_BIN + '/' + kMusicModuleName;
-    return !FileExists(beside) && FileExists(installed) ? installed : beside;
+    return !IsRegularFile(beside) && IsRegularFile(installed) ? installed : beside;
 }
 
 ModuleMusicDevice::ModuleMusicDevice(std::string modulePath) : modulePath_(std::move(modulePath)) {}

@@ -3,20 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <filesystem>
-#include <system_error>
+#include "story/file_io.h"
 
 namespace {
 
 constexpr int kPlayOnce = 0;
 constexpr int kChunkFrames = 2048;
-
-// Only regular files reach the decoders: a folder or a pipe named like music
-// must not be opened, let alone read.
-bool IsRegularFile(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), ignored);
-}
 
 }  // namespace
 
@@ -49,6 +41,8 @@ bool SdlMusicDevice::EnsureAudio() {
 
 bool SdlMusicDevice::Open(const std::string& path) {
     Close();
+    // Only regular files reach the decoders: a folder or a pipe named like
+    // music must not be opened, let alone read.
     if (!EnsureAudio() || path.empty() || !IsRegularFile(path)) {
         return false;
     }

@@ -1,7 +1,6 @@
 #include "presentation/media_names.h"
 
-#include <filesystem>
-
+#include "story/file_io.h"
 #include "story/text_encoding.h"
 
 std::string MediaPath(std::string_view folder, std::string_view name) {
@@ -11,37 +10,18 @@ std::string MediaPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-namespace {
-
-// On Windows a backslash separates too, and "x:" names a drive; elsewhere
-// both are ordinary bytes of a file name.
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "/\\";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
-bool NamesADrive([[maybe_unused]] std::string_view name) {
-#ifdef _WIN32
-    return name.size() >= 2 && name[1] == ':';
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
 bool IsSafeMediaName(std::string_view name) {
     if (name.find('\0') != std::string_view::npos || !IsValidUtf8(name)) {
         return false;
     }
-    if ((!name.empty() && kSeparators.find(name.front()) != std::string_view::npos) ||
-        NamesADrive(name)) {
+    // Only a slash separates: a backslash and a colon are ordinary bytes of
+    // a file name.
+    if (!name.empty() && name.front() == '/') {
         return false;
     }
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = name.find_first_of(kSeparators, start);
+        std::size_t end = name.find('/', start);
         if (end == std::string_view::npos) {
             end = name.size();
         }
@@ -57,8 +37,7 @@ bool MediaFileExists(std::string_view folder, std::string_view name) {
     if (!IsSafeMediaName(name)) {
         return false;
     }
-    std::error_code error;
-    return std::filesystem::is_regular_file(MediaPath(folder, name), error);
+    return IsRegularFile(MediaPath(folder, name));
 }
 
 std::string NotFoundEntry(std::string_view name) {

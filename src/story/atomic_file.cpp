@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "story/file_io.h"
+
 namespace {
 
 constexpr std::string_view kTemporaryTag = ".tmp-";
@@ -22,23 +24,6 @@ constexpr std::size_t kRandomDigits = 8;
 [[noreturn]] void CannotCreate(const std::string& path, int error) {
     throw std::runtime_error("Unable to create file \"" + path + "\": " + std::strerror(error));
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // The result of close(2), or 0 when there was nothing to close.
-    int Close() { return fd_ >= 0 ? close(std::exchange(fd_, -1)) : 0; }
-
-  private:
-    int fd_;
-};
 
 struct SplitPath {
     std::string folder;
@@ -104,15 +89,13 @@ bool IsTemporaryName(std::string_view entry, std::string_view name) {
 // holds a lock on its own file, and this one holds that lock while it
 // removes the file, so that no store takes it up meanwhile.
 void RemoveIfLeftover(int folder, const char* entry) {
-    const int fd = openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+    const FileDescriptor file(
+        openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && TryLock(fd)) {
+    if (file.Valid() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        TryLock(file.Get())) {
         unlinkat(folder, entry, 0);
     }
-    close(fd);
 }
 
 // Removes the regular files among the temporary names of earlier stores; a

@@ -1,15 +1,8 @@
 #include "story/ini_document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -18,6 +11,7 @@
 
 #include "story/ascii_case.h"
 #include "story/atomic_file.h"
+#include "story/file_io.h"
 #include "story/ini_integer.h"
 
 namespace {
@@ -83,96 +77,10 @@ std::string WithoutLineBreaks(std::string_view text) {
     return result;
 }
 
-[[noreturn]] void CannotOpen(const std::string& path, int error) {
-    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
-}
-
-enum class Entry { AnyFile, RegularFileItself };
-
-// The bytes of the file at path, refused as too large once they would reach
-// limit: from the file's size before anything is read, and again while
-// reading, for a file that grows meanwhile. With RegularFileItself a link, a
-// pipe, a device or a folder at path (or no entry) gives nothing: the entry is
-// opened without following a link and without waiting on a pipe or device.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit, Entry entry) {
-    const bool itself = entry == Entry::RegularFileItself;
-    const int fd =
-        open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0));
-    if (fd < 0 && itself &&
-        (errno == ELOOP || errno == ENOENT || errno == ENXIO || errno == ENOTDIR)) {
-        return std::nullopt;
-    }
-    if (fd < 0) {
-        CannotOpen(path, errno);
-    }
-    const auto fail = [fd, &path](int error) {
-        close(fd);
-        CannotOpen(path, error);
-    };
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        fail(errno);
-    }
-    if (itself && !S_ISREG(status.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
-    if (size >= limit) {
-        fail(EFBIG);
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            fail(errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        if (bytes.size() + static_cast<std::size_t>(got) >= limit) {
-            fail(EFBIG);
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return bytes;
-}
-
-// The directory part of a store's path, its separator included.
-std::string DirectoryPart(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("\\/:");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-void CreateDirectoryPart(const std::string& path) {
-    const std::string directory = DirectoryPart(path);
-    if (directory.empty()) {
-        return;
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(directory, error)) {
-        return;
-    }
-    std::filesystem::create_directories(directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
-        throw std::runtime_error("Could not create directory \"" + directory + "\"");
-    }
-}
-
 }  // namespace
 
 std::string ReadIniFileBytes(const std::string& path) {
-    return *ReadWholeFile(path, kIniSizeLimit, Entry::AnyFile);
+    return *ReadWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
 }
 
 bool IniNamesMatch(std::string_view a, std::string_view b) {
@@ -275,7 +183,7 @@ void IniDocument::Index::Clear() {
 void IniDocument::Index::Parse(std::string contents, const std::string& path,
                                IniLineObserver* observer) {
     if (contents.size() >= kWrittenBit) {
-        throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(EFBIG));
+        RaiseCannotOpen(path, EFBIG);
     }
     text = std::make_unique<const std::string>(std::move(contents));
     Clear();
@@ -455,16 +363,16 @@ IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
 IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!IsRegularFile(path)) {
         return IniDocument(std::move(path));
     }
-    std::string bytes = *ReadWholeFile(path, kIniSizeLimit, Entry::AnyFile);
+    std::string bytes = *ReadWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
     return FromBytes(std::move(path), std::move(bytes), observer);
 }
 
 IniDocument IniDocument::OpenRegularFile(std::string path) {
-    std::optional<std::string> bytes = ReadWholeFile(path, kIniSizeLimit, Entry::RegularFileItself);
+    std::optional<std::string> bytes =
+        ReadWholeFile(path, kIniSizeLimit, FileEntry::RegularFileItself);
     if (!bytes) {
         return IniDocument(std::move(path));
     }
@@ -474,7 +382,7 @@ IniDocument IniDocument::OpenRegularFile(std::string path) {
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
     if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
-        CannotOpen(document.path_, EFBIG);
+        RaiseCannotOpen(document.path_, EFBIG);
     }
     DecodedText decoded = DecodeText(std::move(bytes));
     document.index_->encoding = decoded.encoding;
@@ -589,7 +497,7 @@ void IniDocument::Close() {
 
 void IniDocument::Store() {
     std::string lines = index_->BuildLines();
-    CreateDirectoryPart(path_);
+    CreateFolderOf(path_);
     const TextEncoding encoding = index_->encoding;
     std::string bytes = EncodeText(lines, encoding);
     // The document as the file will read is built before the store, so that

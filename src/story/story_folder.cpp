@@ -6,14 +6,10 @@
 
 #include <sys/stat.h>
 
+#include "story/file_io.h"
 #include "story/story_loader.h"
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 std::string FileNamePart(const std::string& path) {
     const auto slash = path.find_last_of('/');

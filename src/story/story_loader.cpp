@@ -1,10 +1,10 @@
 #include "story/story_loader.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 
 #include "story/dialog_keys.h"
+#include "story/file_io.h"
 #include "story/ini_document.h"
 
 namespace {
@@ -75,8 +75,7 @@ DialogTable ReadStory(const IniDocument& story) {
 }
 
 std::optional<DialogTable> LoadStory(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!IsRegularFile(path)) {
         return std::nullopt;
     }
     IniDocument story = IniDocument::Open(path);

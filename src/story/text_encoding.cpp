@@ -199,18 +199,25 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
     return std::string(utf8);
 }
 
-std::string WithInvalidUtf8Shown(std::string_view text) {
-    std::string shown;
-    shown.reserve(text.size());
+void AppendWithInvalidUtf8Shown(std::string& shown, std::string_view text) {
+    std::size_t validFrom = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, pos);
+        const std::size_t length =
+            static_cast<unsigned char>(text[pos]) < 0x80 ? 1 : Utf8SequenceLength(text, pos);
         if (length == 0) {
+            shown.append(text.substr(validFrom, pos - validFrom));
             shown += '?';
-            ++pos;
+            validFrom = ++pos;
         } else {
-            shown.append(text.substr(pos, length));
             pos += length;
         }
     }
+    shown.append(text.substr(validFrom));
+}
+
+std::string WithInvalidUtf8Shown(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    AppendWithInvalidUtf8Shown(shown, text);
     return shown;
 }

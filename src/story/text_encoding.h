@@ -23,6 +23,8 @@ bool IsValidUtf8(std::string_view text);
 // The text with every byte that does not belong to a valid UTF-8 sequence
 // replaced by "?", as the window shows it.
 std::string WithInvalidUtf8Shown(std::string_view text);
+// The same, added to the end of shown.
+void AppendWithInvalidUtf8Shown(std::string& shown, std::string_view text);
 
 // Detects and removes a byte-order mark and turns the rest into UTF-8.
 // Unpaired surrogates and an odd last byte become U+FFFD.

@@ -23,12 +23,18 @@ StartA11ySession() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# speech-dispatcher on a socket of this session, its audio thrown away.
+# speech-dispatcher on a socket of this session, its audio thrown away; with
+# "logging everything" its log ($sessionDir/speech-dispatcher.log) holds each
+# text it is given, the settings it hands its output module and the module's
+# news (began, ended, stopped).
 StartSpeechDispatcher() {
     command -v speech-dispatcher >/dev/null || Fail "speech-dispatcher is missing"
     echo "default_driver=null" >"$HOME/.libao"
     cp -r /etc/speech-dispatcher "$sessionDir/speechd"
     echo 'AudioOutputMethod "libao"' >>"$sessionDir/speechd/speechd.conf"
+    if [[ "${1:-}" == "logging everything" ]]; then
+        echo 'LogLevel 5' >>"$sessionDir/speechd/speechd.conf"
+    fi
     local socket="$XDG_RUNTIME_DIR/speechd.sock"
     export SPEECHD_ADDRESS="unix_socket:$socket"
     speech-dispatcher -s -t 0 -C "$sessionDir/speechd" -S "$socket" -P "$sessionDir/speechd.pid" \

@@ -2,13 +2,16 @@
 """Usage: atspi_names.py
 
 Finds the running player on the accessibility bus and checks the names,
-roles and states its controls show to a screen reader. Prints one line per
+roles and states its controls show to a screen reader, then what it sends a
+screen reader after a command (typed with xdotool). Prints one line per
 check; exits 1 when one fails, 2 when the player does not appear.
 """
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 EXPECTED = [
     # name, role, states it has, states it has not
@@ -36,6 +39,51 @@ def Descendants(node):
             continue
         yield child
         yield from Descendants(child)
+
+
+def EventsAfterEnter(command):
+    """What the player sends from the Enter that runs command on, for 2 s."""
+    events = []
+    listening = [False]
+
+    def Heard(event):
+        if listening[0] and event.host_application and event.host_application.name == "quillmere":
+            events.append((event.type, event.source.getRoleName(), event.source.name,
+                           event.detail1))
+
+    kinds = ["object:state-changed:showing", "object:text-changed", "object:text-caret-moved",
+             "object:property-change:accessible-name"]
+    pyatspi.Registry.registerEventListener(Heard, *kinds)
+
+    def Type():
+        subprocess.run(["xdotool", "type", "--delay", "30", command], check=True, timeout=10)
+        return False
+
+    def Enter():
+        listening[0] = True
+        subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
+        return False
+
+    GLib.timeout_add(200, Type)
+    GLib.timeout_add(1500, Enter)
+    GLib.timeout_add(3500, lambda: pyatspi.Registry.stop())
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(Heard, *kinds)
+    return events
+
+
+def CheckReplyFirst(events):
+    """The reply's notification shows before the input line clears, and is
+    not hidden first: a screen reader looks at events in order."""
+    problems = []
+    if not events or events[0][:2] != ("object:state-changed:showing", "notification") \
+            or not events[0][3]:
+        problems.append(f"first sent {events[:1]}")
+    if any(e[:2] == ("object:state-changed:showing", "notification") and not e[3] for e in events):
+        problems.append("the notification was hidden")
+    if not any(e[2] == "Command" and e[0].startswith("object:text") for e in events):
+        problems.append("the input line's clearing was not sent")
+    return problems
 
 
 def main():
@@ -74,6 +122,10 @@ def main():
     ok = text.startswith("Alpha, read by a screen reader.")
     failures += not ok
     print(f"  {'ok' if ok else 'FAILED'}: the story text is readable: {text.splitlines()[:1]}")
+    problems = CheckReplyFirst(EventsAfterEnter("help"))
+    failures += bool(problems)
+    verdict = "FAILED: " + "; ".join(problems) if problems else "ok"
+    print(f"  {verdict}: after a command the reply is sent first, the input line's clearing after it")
     print(f"atspi: {'all' if not failures else failures} checks {'passed' if not failures else 'failed'}")
     return 1 if failures else 0
 

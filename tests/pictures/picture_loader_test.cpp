@@ -278,7 +278,6 @@ TEST_F(PictureLoaderTest, PicturesBeyondTheAllocationLimitAreRefused) {
     EXPECT_EQ(LoadError("wide.png"), "Picture too large: 4097 x 8192 pixels");
 }
 
-#ifndef _WIN32
 // Only a slash separates here: after "x\" comes the extension, which then
 // decides the format as for any other name.
 TEST_F(PictureLoaderTest, ABackslashBeforeTheExtensionLeavesTheExtensionInCharge) {
@@ -287,7 +286,6 @@ TEST_F(PictureLoaderTest, ABackslashBeforeTheExtensionLeavesTheExtensionInCharge
     Write("pictures/y\\.png", jpeg);
     EXPECT_EQ(LoadError("pictures/y\\.png"), "Wrong image format");
 }
-#endif
 
 TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName) {
     const std::vector<std::pair<QString, QString>> cases = {
@@ -298,17 +296,11 @@ TEST(PictureExtension, IsTheTextAfterTheLastDotOfTheFileName) {
         {".hidden", ""},
         {"pictures/.hidden", ""},
         {"dir.x/file", ""},
-#ifdef _WIN32
-        {"pictures\\.hidden", ""},
-        {"dir.x\\file", ""},
-        {"a\\.b", ""},
-#else
-        // Only Windows separates at a backslash.
+        // A backslash does not separate.
         {"pictures\\.hidden", "hidden"},
         {"dir.x\\file", "x\\file"},
         {"a\\.b", "b"},
         {"pictures/x\\.png", "png"},
-#endif
         {"name.", ""},
         {"..name", "name"},
         {"plain", ""},

@@ -243,7 +243,6 @@ TEST_F(PresenterTest, NamesLeavingTheirFolderCountAsMissing) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "music play"), 0);
 }
 
-#ifndef _WIN32
 // Only a slash separates, and only ".." between slashes leaves the folder:
 // backslashes and colons are bytes of ordinary names inside it.
 TEST_F(PresenterTest, BackslashesAndColonsAreOrdinaryBytesOfANameHere) {
@@ -265,7 +264,6 @@ TEST_F(PresenterTest, BackslashesAndColonsAreOrdinaryBytesOfANameHere) {
         EXPECT_EQ(Take().at(1), "append \r\nFile " + name + " not found!");
     }
 }
-#endif
 
 TEST(MusicChannelTest, ReplacesWhatPlaysAndNeverOpensNamesWithQuotes) {
     CallLog log;

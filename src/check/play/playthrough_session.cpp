@@ -9,12 +9,8 @@
 #include "check/play/shown_text.h"
 #include "check/play/transcript_devices.h"
 #include "check/story_graph.h"
-#include "commands/command_interpreter.h"
-#include "presentation/game.h"
-#include "presentation/music_channel.h"
-#include "presentation/presenter.h"
+#include "commands/player_core.h"
 #include "presentation/start_dialog.h"
-#include "presentation/video_player.h"
 
 namespace {
 
@@ -86,14 +82,11 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
     TextInputLine input;
     TranscriptMusicDevice device(events);
     TranscriptLauncher launcher(events);
-    Game game;
-    game.dialogs = dialogs_;
-    MusicChannel music(device);
-    VideoPlayer video(music, launcher);
-    Presenter presenter(game, screen, music, video);
     bool terminating = false;
-    CommandInterpreter commands(
-        game, screen, presenter, music, input, [&terminating] { terminating = true; }, saveFile_);
+    PlayerCore player(
+        screen, input, device, launcher, [&terminating] { terminating = true; }, saveFile_);
+    Game& game = player.game;
+    game.dialogs = dialogs_;
 
     const auto shown = [&] {
         if (game.currentDialog >= 0 &&
@@ -107,9 +100,9 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
 
     try {
         if (startDialog_ == 0) {
-            presenter.PresentDialog(0);
+            player.presenter.PresentDialog(0);
         } else {
-            StartAtDialog(game, screen, music, presenter, startDialog_);
+            StartAtDialog(game, screen, player.music, player.presenter, startDialog_);
         }
     } catch (...) {
         RecordError(events);
@@ -123,7 +116,7 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
         const std::string typed = input.Text();
         const std::int32_t from = game.currentDialog;
         try {
-            commands.KeyPress(kEnterKey);
+            player.commands.KeyPress(kEnterKey);
         } catch (...) {
             RecordError(events);
         }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/video_type.h"
+#include "story/file_io.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ std::string NameBelow(std::string_view path, std::string_view folderPrefix) {
 }  // namespace
 
 bool TranscriptMusicDevice::Open(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!IsRegularFile(path)) {
         openName_.clear();
         return false;
     }

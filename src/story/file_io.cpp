@@ -1,0 +1,98 @@
+#include "story/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The folder part of path, its separator included.
+std::string FolderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+int FileDescriptor::Close() {
+    return fd_ >= 0 ? close(std::exchange(fd_, -1)) : 0;
+}
+
+void RaiseCannotOpen(const std::string& path, int error) {
+    throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(error));
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+                                         FileEntry entry) {
+    const bool itself = entry == FileEntry::RegularFileItself;
+    const FileDescriptor file(
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0)));
+    if (!file.Valid() && itself &&
+        (errno == ELOOP || errno == ENOENT || errno == ENXIO || errno == ENOTDIR)) {
+        return std::nullopt;
+    }
+    if (!file.Valid()) {
+        RaiseCannotOpen(path, errno);
+    }
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        RaiseCannotOpen(path, errno);
+    }
+    if (itself && !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+    if (size >= limit) {
+        RaiseCannotOpen(path, EFBIG);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            RaiseCannotOpen(path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(got) >= limit) {
+            RaiseCannotOpen(path, EFBIG);
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void CreateFolderOf(const std::string& path) {
+    const std::string folder = FolderPart(path);
+    if (folder.empty()) {
+        return;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+        throw std::runtime_error("Could not create directory \"" + folder + "\"");
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // The result of close(2), or 0 when there was nothing to close.
+    int Close();
+
+  private:
+    int fd_;
+};
+
+// Raises "Unable to open file ..." for path with the system's reason error.
+[[noreturn]] void RaiseCannotOpen(const std::string& path, int error);
+
+// Whether path names a regular file, following links.
+bool IsRegularFile(const std::string& path);
+
+enum class FileEntry {
+    AnyFile,
+    // Only a regular file that is the entry itself: no link, pipe, device or
+    // folder.
+    RegularFileItself,
+};
+
+// The bytes of the file at path, refused as too large once they would reach
+// limit: from the file's size before anything is read, and again while
+// reading, for a file that grows meanwhile. With RegularFileItself a link, a
+// pipe, a device or a folder at path (or no entry) gives nothing: the entry is
+// opened without following a link and without waiting on a pipe or device.
+// Raises "Unable to open file ..." with the system's reason.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+                                         FileEntry entry);
+
+// Creates the folders of path's folder part unless it names one already.
+// Raises "Could not create directory ...".
+void CreateFolderOf(const std::string& path);
