@@ -99,14 +99,15 @@ screenshot: setup build
 # against the dot program (package graphviz, for the bench only), the
 # language server's edits and requests against quillmere-check runs,
 # author mode's reload from the last write to the repaint, in parts, and
-# renumbering and comparing two versions against the load. Prints
+# renumbering and comparing two versions against the load, and the
+# player's music calls against the real music program. Prints
 # figures; never fails on a timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS) --target story_load_bench demo_media startup_bench \
-		startup_probe startup_floor quillmere_music present_bench check_bench playthrough_bench \
-		lsp_bench quillmere-check reload_bench renumber_bench
+		startup_probe startup_floor quillmere-music present_bench check_bench playthrough_bench \
+		lsp_bench quillmere-check reload_bench renumber_bench music_calls_bench
 	@$(RELEASE)/demo_media $(DEMO) >/dev/null
 	@$(RELEASE)/story_load_bench
 	@$(RELEASE)/startup_bench
@@ -116,6 +117,7 @@ bench: setup
 	@$(RELEASE)/lsp_bench $(DEMO)
 	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
+	@$(RELEASE)/music_calls_bench
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

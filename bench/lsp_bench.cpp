@@ -1,8 +1,11 @@
 // The language server as an editor meets it, through its pipes, against the
 // checker run as a program on the same text, alternating in one run:
-//   edit   a one-character edit to its diagnostics published, on a
-//          10,000-dialog story (goals: at most 100 ms and at most 1.5 times
-//          one quillmere-check run) and on the demo (goal: at most 5 ms);
+//   edit   a one-character edit to its diagnostics published (the whole
+//          notification delivered, before the client reads its JSON): in a
+//          message of a 10,000-dialog story, above its first dialog (the
+//          whole story read again), and in a message of the demo (goals: at
+//          most 100 ms and at most 1.5 times one quillmere-check run; on the
+//          demo at most 5 ms);
 //   ask    definition, hover and references on the 10,000-dialog story
 //          (goal: at most 10 ms each);
 //   rename a dialog of the 10,000-dialog story (goal: at most 300 ms).
@@ -84,6 +87,9 @@ class ServerProcess {
         Send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
         return WaitFor([id](const QJsonObject& m) { return m["id"] == id; });
     }
+    // When the last message read had come whole, before the client read its
+    // JSON: the time of publication as the server can make it.
+    Clock::time_point Delivered() const { return delivered_; }
     // The next diagnostics of the document's version.
     QJsonObject DiagnosticsOf(int version) {
         return WaitFor([version](const QJsonObject& m) {
@@ -109,6 +115,7 @@ class ServerProcess {
         char chunk[1 << 16];
         for (;;) {
             while (const std::optional<MessageReader::Item> item = reader_.Next()) {
+                delivered_ = Clock::now();
                 const QJsonObject message =
                     QJsonDocument::fromJson(QByteArray::fromStdString(item->body)).object();
                 if (wanted(message)) {
@@ -128,6 +135,7 @@ class ServerProcess {
     int from_ = -1;
     int nextId_ = 1;
     MessageReader reader_;
+    Clock::time_point delivered_{};
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -159,7 +167,16 @@ std::pair<std::size_t, std::size_t> MiddleDirection(const std::string& text) {
     return {line, equals - text.rfind('\n', at) + 1};
 }
 
-void EditToDiagnostics(const fs::path& folder, const char* name, double goalMs,
+// The line (from 0) of the first message in the middle of the text, where an
+// author types most.
+std::size_t MiddleMessage(const std::string& text) {
+    const std::size_t at = text.find("\nmessage", text.size() / 2);
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+}
+
+// Types one character at the end of a line and takes it away again, each
+// change timed to its diagnostics.
+void EditToDiagnostics(const fs::path& folder, const char* name, std::size_t line, double goalMs,
                        bool againstChecker) {
     const std::string text = ReadFile(folder / "game.ini");
     const std::string uri = FileUri((folder / "game.ini").string());
@@ -172,8 +189,7 @@ void EditToDiagnostics(const fs::path& folder, const char* name, double goalMs,
     std::vector<double> edits, checks;
     for (int round = 0; round < kRounds; ++round) {
         const int version = round + 2;
-        // Types one character at the end of the first line, then takes it away.
-        const QJsonObject place = PositionJson(0, 10000);
+        const QJsonObject place = PositionJson(line, 10000);
         const Clock::time_point start = Clock::now();
         server.Notify(
             "textDocument/didChange",
@@ -183,7 +199,7 @@ void EditToDiagnostics(const fs::path& folder, const char* name, double goalMs,
               QJsonArray{QJsonObject{{"range", QJsonObject{{"start", place}, {"end", place}}},
                                      {"text", round % 2 == 0 ? " " : ""}}}}});
         server.DiagnosticsOf(version);
-        edits.push_back(SecondsSince(start));
+        edits.push_back(std::chrono::duration<double>(server.Delivered() - start).count());
         if (againstChecker) {
             checks.push_back(CheckerRun(folder));
         }
@@ -252,8 +268,16 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         GenerateStory(10000, (root / "big" / "game.ini").string());
-        EditToDiagnostics(root / "big", "10,000 dialogs", 100, true);
-        EditToDiagnostics(fs::absolute(argv[1]), "the demo", 5, true);
+        const std::string big = ReadFile(root / "big" / "game.ini");
+        EditToDiagnostics(root / "big", "10,000 dialogs, in a message", MiddleMessage(big), 100,
+                          true);
+        EditToDiagnostics(root / "big",
+                          "10,000 dialogs, in the comment above the first dialog (the whole story "
+                          "read again)",
+                          0, 100, true);
+        const fs::path demo = fs::absolute(argv[1]);
+        EditToDiagnostics(demo, "the demo, in a message",
+                          MiddleMessage(ReadFile(demo / "game.ini")), 5, true);
         std::printf("10,000 dialogs: requests (medians)\n");
         Requests(root / "big");
     } catch (const std::exception& error) {

@@ -1,6 +1,6 @@
 # Run by CPack before it builds the Debian package: Debian keeps the programs
 # of games in /usr/games, so the player moves there from /usr/bin; the
-# authors' checker is a tool and stays in /usr/bin. The music module's place
+# authors' checker is a tool and stays in /usr/bin. The music program's place
 # relative to the player, ../lib/quillmere, stays the same. The desktop entry
 # names the player by its full path: /usr/games is not on every PATH (root's
 # on Debian lacks it), and a menu or file manager must still find it.

@@ -10,6 +10,7 @@
 // then starts with those costs already paid.
 
 #include <QImage>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,10 +20,11 @@
 #include "app/main_form_access.h"
 #include "app/player.h"
 #include "pictures/picture_loader.h"
-#include "platform/module_music_device.h"
+#include "platform/child_music_device.h"
 #include "presentation/media_names.h"
 #include "startup_marks.h"
 #include "story/story_loader.h"
+#include "timing_music_device.h"
 
 namespace {
 
@@ -35,17 +37,18 @@ bool PayFirstDialogCosts() {
     }
     const TdialogClass& first = story->front();
     if (!first.music.empty()) {
-        ModuleMusicDevice device;
-        // An empty name opens the audio device and nothing else; Loaded
-        // waits until the device has done so.
-        device.Open("");
-        device.Loaded();
+        ChildMusicDevice device;
+        // The music program opens the audio device before it reads its
+        // first request, so the answer to a query comes after that.
+        device.Prepare();
+        device.Audible(std::chrono::seconds(10));
         StartupMark("audio-opened");
-        if (!device.Open(MediaPath("music", first.music))) {
-            std::fputs("the first music does not open\n", stderr);
+        device.Open(MediaPath("music", first.music));
+        device.Play();
+        if (device.Audible(std::chrono::seconds(10)) != true) {
+            std::fputs("the first music does not play\n", stderr);
             return false;
         }
-        device.Play();
         StartupMark("music-started");
     }
     if (!first.image.empty()) {
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
     }
 
     bool pictureShown = false;
-    const int status = RunPlayer(argc, argv, [&pictureShown](TmainForm& form) {
+    TimingMusicDevice music;
+    const int status = RunPlayer(argc, argv, music, [&pictureShown](TmainForm& form) {
         StartupMark("shown");
         pictureShown = !MainFormAccess(form).PictureView().Picture().isNull();
         QuitAfterFirstPaint(
@@ -84,8 +88,7 @@ int main(int argc, char** argv) {
             [&form] { return !MainFormAccess(form).TextPane().document()->isEmpty(); });
     });
     StartupMark("ended");
-    // The player waits for its music device before it returns.
-    if (const auto musicStarted = ModuleMusicDevice::FirstMusicStarted()) {
+    if (const auto musicStarted = music.MusicStarted(std::chrono::seconds(10))) {
         StartupMarkAt("music-playing", *musicStarted);
     }
     if (!pictureShown) {

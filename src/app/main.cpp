@@ -1,5 +1,7 @@
 #include "app/player.h"
+#include "platform/child_music_device.h"
 
 int main(int argc, char** argv) {
-    return RunPlayer(argc, argv);
+    ChildMusicDevice musicDevice;
+    return RunPlayer(argc, argv, musicDevice);
 }

@@ -9,10 +9,9 @@
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
 #include "app/read_aloud.h"
-#include "app/text_size.h"
 #include "app/story_chooser.h"
+#include "app/text_size.h"
 #include "platform/desktop_launcher.h"
-#include "platform/module_music_device.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ class AbortTarget {
 
 }  // namespace
 
-int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& beforeEventLoop) {
+int RunPlayer(int argc, char** argv, MusicDevice& musicDevice,
+              const std::function<void(TmainForm&)>& beforeEventLoop) {
     PlayerStart start;
     if (const std::optional<int> status =
             ApplyPlayerCommandLine(argc, argv, std::cout, std::cerr, &start)) {
@@ -38,7 +38,6 @@ int RunPlayer(int argc, char** argv, const std::function<void(TmainForm&)>& befo
     }
     // Everything below lives longer than whatever points at it: the window
     // goes first, then the application, then the error reporter.
-    ModuleMusicDevice musicDevice;
     // Before the player's own settings: videos open with the environment
     // the player was started with.
     DesktopLauncher launcher;

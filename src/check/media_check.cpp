@@ -86,9 +86,13 @@ std::string MediaCheck::HowToName(const char* folder, const std::string& name) {
                                    : "; the folder holds " + shown + ", " + suggestion->how;
 }
 
+void MediaCheck::NameUsed(const char* folder, const std::string& name) {
+    named_[folder].insert(name);
+}
+
 bool MediaCheck::IsPresent(const char* key, const char* folder, const std::string& name,
                            std::size_t line, Findings& findings) {
-    named_[folder].insert(name);
+    NameUsed(folder, name);
     const std::string shown = Printable(name);
     if (!IsSafeMediaName(name)) {
         missing_[folder].insert(name);
@@ -112,7 +116,7 @@ void MediaCheck::CheckPicture(const std::string& name, std::size_t line, Finding
     const QString qname = QString::fromStdString(name);
     const QString extension = PictureExtension(qname);
     if (IsSafeMediaName(name) && !extension.isEmpty() && !IsPictureExtension(extension)) {
-        named_["pictures"].insert(name);
+        NameUsed("pictures", name);
         findings.push_back(
             {line, Severity::Error, "picture-extension",
              "image \"" + Printable(name) + "\" has the extension ." +

@@ -26,8 +26,12 @@ class MediaCheck {
     void CheckMusic(const std::string& name, std::size_t line, Findings& findings);
     void CheckVideo(const std::string& name, std::size_t line, Findings& findings);
 
+    // Counts a name of a media folder as used without checking it (for a
+    // dialog checked before).
+    void NameUsed(const char* folder, const std::string& name);
+
     // The files directly in the media folders that none of the names checked
-    // so far names, at line 1 of the story file.
+    // or counted as used so far names, at line 1 of the story file.
     void FindUnusedMedia(Findings& findings);
 
     MediaCounts Counts() const;

@@ -237,6 +237,32 @@ void AttachFindingsToDialogs(StoryCheck& check, const StoryLines& lines) {
     }
 }
 
+// The findings about the story as a whole, which every re-check makes anew:
+// media no dialog names and dialogs no path reaches or leaves.
+constexpr std::string_view kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
+
+bool IsStoryWide(const Finding& finding) {
+    return std::find(std::begin(kStoryWideFindings), std::end(kStoryWideFindings), finding.id) !=
+           std::end(kStoryWideFindings);
+}
+
+void CheckStoryWide(StoryCheck& check, MediaCheck& media) {
+    media.FindUnusedMedia(check.findings);
+    check.graph = AnalyseStory(check.dialogs);
+    CheckPaths(check.graph, *check.lines, check.findings);
+}
+
+// Counts the media a dialog names as used, as its check would.
+void NameMediaOf(const TdialogClass& dialog, MediaCheck& media) {
+    for (const auto& [folder, name] :
+         {std::pair{"pictures", &dialog.image}, std::pair{"music", &dialog.music},
+          std::pair{"video", &dialog.video}}) {
+        if (!name->empty()) {
+            media.NameUsed(folder, *name);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -258,9 +284,11 @@ class BothObservers : public IniLineObserver {
     IniLineObserver* second_;
 };
 
-StoryCheck CheckDocument(IniDocument story, StoryLines& lines, const std::string& storyFolder,
-                         const CheckOptions& options) {
+StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
+                         const std::string& storyFolder, const CheckOptions& options) {
     StoryCheck check;
+    StoryLines& lines = *kept;
+    check.lines = std::move(kept);
     check.dialogs = ReadStory(story);
     check.findings = std::move(lines.LineFindings());
     Findings& findings = check.findings;
@@ -278,16 +306,34 @@ StoryCheck CheckDocument(IniDocument story, StoryLines& lines, const std::string
     for (const TdialogClass& dialog : check.dialogs) {
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
     }
-    media.FindUnusedMedia(findings);
+    CheckStoryWide(check, media);
     check.media = media.Counts();
-    check.graph = AnalyseStory(check.dialogs);
-    CheckPaths(check.graph, lines, findings);
     story.Close();
 
     SortFindings(findings);
     AttachFindingsToDialogs(check, lines);
     return check;
 }
+
+// Hands each line of one section, read alone, to the checker's observer and
+// to one more, numbered as in the whole file; counts the headers.
+class SectionObservers : public IniLineObserver {
+  public:
+    SectionObservers(std::size_t linesBefore, IniLineObserver& first, IniLineObserver* second)
+        : linesBefore_(linesBefore), both_(first, second) {}
+    void OnLine(const IniLine& line) override {
+        IniLine numbered = line;
+        numbered.number += linesBefore_;
+        headers_ += line.kind == IniLineKind::Header ? 1 : 0;
+        both_.OnLine(numbered);
+    }
+    std::size_t Headers() const { return headers_; }
+
+  private:
+    std::size_t linesBefore_;
+    BothObservers both_;
+    std::size_t headers_ = 0;
+};
 
 }  // namespace
 
@@ -297,15 +343,66 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     if (!std::filesystem::is_regular_file(path, error)) {
         throw std::runtime_error(path + ": no story file");
     }
-    StoryLines lines;
-    return CheckDocument(IniDocument::Open(path, &lines), lines, storyFolder, options);
+    auto lines = std::make_shared<StoryLines>();
+    IniDocument story = IniDocument::Open(path, lines.get());
+    return CheckDocument(std::move(story), std::move(lines), storyFolder, options);
 }
 
 StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
                           const CheckOptions& options, IniLineObserver* observer) {
-    StoryLines lines;
-    BothObservers both(lines, observer);
+    auto lines = std::make_shared<StoryLines>();
+    BothObservers both(*lines, observer);
     IniDocument story =
         IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), std::move(text), &both);
-    return CheckDocument(std::move(story), lines, storyFolder, options);
+    return CheckDocument(std::move(story), std::move(lines), storyFolder, options);
+}
+
+bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
+                          const EditedSection& edited, const CheckOptions& options,
+                          IniLineObserver* observer) {
+    const auto number = static_cast<std::size_t>(edited.dialog);
+    if (!check.lines || edited.dialog < 0 || number >= check.dialogs.size() || edited.header == 0) {
+        return false;
+    }
+    const DialogLines* before = check.lines->Dialog(edited.dialog);
+    if (before == nullptr || before->header != edited.header) {
+        return false;
+    }
+    StoryLines lines;
+    SectionObservers seen(edited.header - 1, lines, observer);
+    IniDocument section =
+        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), edited.text, &seen);
+    const DialogLines* after = lines.Dialog(edited.dialog);
+    if (seen.Headers() != 1 || after == nullptr || after->header != edited.header ||
+        !section.HasSection(DialogSection(edited.dialog))) {
+        return false;
+    }
+
+    Findings& findings = check.findings;
+    const auto inSection = [&](std::size_t line) {
+        return line > edited.header && line <= edited.lastLine;
+    };
+    std::erase_if(findings, [&](const Finding& finding) {
+        return inSection(finding.line) || IsStoryWide(finding);
+    });
+    for (Finding& finding : lines.LineFindings()) {
+        if (inSection(finding.line)) {
+            findings.push_back(std::move(finding));
+        }
+    }
+    check.dialogs[number] = ReadDialog(section, edited.dialog);
+    check.lines->ReplaceDialog(edited.dialog, *after);
+
+    MediaCheck media(storyFolder, options.decode);
+    for (const TdialogClass& dialog : check.dialogs) {
+        NameMediaOf(dialog, media);
+    }
+    DialogChecker(section, check.dialogs, *check.lines, media, findings)
+        .Check(check.dialogs[number], *after);
+    CheckStoryWide(check, media);
+    section.Close();
+
+    SortFindings(findings);
+    AttachFindingsToDialogs(check, *check.lines);
+    return true;
 }

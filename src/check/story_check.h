@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "story/dialog.h"
 
 class IniLineObserver;
+class StoryLines;
 
 struct CheckOptions {
     // Decode every picture fully instead of reading its header.
@@ -26,6 +29,8 @@ struct StoryCheck {
     // Per dialog: the findings that stand in its section, by their index.
     std::vector<std::vector<std::size_t>> dialogFindings;
     MediaCounts media;
+    // Where each dialog's section and keys stand, as the reader read them.
+    std::shared_ptr<StoryLines> lines;
 };
 
 // Checks the story file game.ini of storyFolder and the media it names, on
@@ -39,3 +44,26 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
 // text is too large for the player.
 StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
                           const CheckOptions& options, IniLineObserver* observer = nullptr);
+
+// A story file after an edit that stayed inside one read dialog's section,
+// below its header, and added or removed no line.
+struct EditedSection {
+    std::int32_t dialog = 0;
+    std::size_t header = 0;  // the header's line
+    // The last line before the next header, or the file's last line.
+    std::size_t lastLine = 0;
+    // The section's new text, from the start of its header's line to the end
+    // of lastLine.
+    std::string text;
+};
+
+// Brings a check up to date with such an edit by reading only that section
+// again: the findings equal those of CheckStoryText on the whole new text,
+// the dialog table and the graph too; only the media counts stay those of
+// the last whole check. The observer, when given, sees the section's lines.
+// Returns false, changing nothing in the check, when the edit did more than
+// that (a line now reads as a header, the section no longer holds an entry):
+// then only a whole check tells.
+bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
+                          const EditedSection& section, const CheckOptions& options,
+                          IniLineObserver* observer = nullptr);

@@ -36,6 +36,9 @@ class StoryLines : public IniLineObserver {
         return misnamed_;
     }
     Findings& LineFindings() { return findings_; }
+    // Takes the lines of one dialog's section, read again after an edit
+    // inside it.
+    void ReplaceDialog(std::int32_t number, const DialogLines& lines) { dialogs_[number] = lines; }
 
   private:
     void OnHeader(const IniLine& line);

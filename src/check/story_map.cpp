@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "check/finding.h"
+#include "check/graphviz_context.h"
 #include "check/map_text.h"
 
 namespace {
@@ -148,9 +149,6 @@ void AddLegend(Agraph_t* graph) {
 
 struct GraphClose {
     void operator()(Agraph_t* graph) const { agclose(graph); }
-};
-struct ContextFree {
-    void operator()(GVC_t* context) const { gvFreeContext(context); }
 };
 using Graph = std::unique_ptr<Agraph_t, GraphClose>;
 
@@ -450,7 +448,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         WriteDot(check, layout, focused ? *focused : WholeStory(check), path);
         return;
     }
-    std::unique_ptr<GVC_t, ContextFree> context(gvContext());
+    GVC_t* const context = GraphvizContext();
     std::vector<SvgPart> parts;
     {
         Graph legend = NewGraph("legend", MapLayout{});
@@ -459,7 +457,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         Set(legend.get(), "rankdir", "LR");
         Set(legend.get(), "id", "legend_part");
         AddLegend(legend.get());
-        parts.push_back(RenderPart(context.get(), legend.get(), "dot"));
+        parts.push_back(RenderPart(context, legend.get(), "dot"));
     }
     const MapParts split = focused ? *focused : SplitIntoParts(check, kPartSize);
     for (std::size_t part = 0; part < split.parts.size(); ++part) {
@@ -469,7 +467,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         // number: one id per part keeps them apart in the whole map.
         Set(graph.get(), "id", "part" + std::to_string(part + 1));
         AddPart(graph.get(), check, split, part);
-        parts.push_back(RenderPart(context.get(), graph.get(), layout.engine));
+        parts.push_back(RenderPart(context, graph.get(), layout.engine));
     }
     WriteComposed(parts, path);
 }

@@ -14,19 +14,12 @@
 #include <vector>
 
 #include "platform/desktop_handler.h"
+#include "platform/spawn_settings.h"
 #include "platform/video_type.h"
-
-#if !(defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)))
-#include <fcntl.h>
-
-#include <filesystem>
-#endif
 
 extern char** environ;
 
 namespace {
-
-constexpr int kFirstPrivateDescriptor = 3;
 
 std::runtime_error LaunchError(std::string commandLine, int errorCode) {
     // The message is read as a C string: a NUL would hide the rest of it.
@@ -34,91 +27,6 @@ std::runtime_error LaunchError(std::string commandLine, int errorCode) {
     return std::runtime_error("Failed to execute \"" + commandLine +
                               "\", error code: " + std::to_string(errorCode));
 }
-
-class SpawnFileActions {
-  public:
-    SpawnFileActions() : error_(posix_spawn_file_actions_init(&actions_)) {}
-    ~SpawnFileActions() {
-        if (error_ == 0) {
-            posix_spawn_file_actions_destroy(&actions_);
-        }
-    }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-    // Every descriptor above stderr is closed in the child, whether or not
-    // it carries FD_CLOEXEC.
-    int CloseInheritedDescriptors() {
-        if (error_ != 0) {
-            return error_;
-        }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-        return posix_spawn_file_actions_addclosefrom_np(&actions_, kFirstPrivateDescriptor);
-#else
-        std::vector<int> open;
-        std::error_code listError;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", listError)) {
-            open.push_back(std::stoi(entry.path().filename().string()));
-        }
-        for (int descriptor : open) {
-            if (descriptor >= kFirstPrivateDescriptor && fcntl(descriptor, F_GETFD) != -1) {
-                int error = posix_spawn_file_actions_addclose(&actions_, descriptor);
-                if (error != 0) {
-                    return error;
-                }
-            }
-        }
-        return 0;
-#endif
-    }
-
-    const posix_spawn_file_actions_t* Get() const {
-        return &actions_;
-    }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-    int error_;
-};
-
-class SpawnAttributes {
-  public:
-    SpawnAttributes() : error_(posix_spawnattr_init(&attributes_)) {}
-    ~SpawnAttributes() {
-        if (error_ == 0) {
-            posix_spawnattr_destroy(&attributes_);
-        }
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    // The opener starts with no signal blocked and every signal at its
-    // default action, whatever the player blocks or ignores.
-    int DefaultSignals() {
-        if (error_ != 0) {
-            return error_;
-        }
-        sigset_t none;
-        sigset_t all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        int error = posix_spawnattr_setsigmask(&attributes_, &none);
-        if (error == 0) {
-            error = posix_spawnattr_setsigdefault(&attributes_, &all);
-        }
-        if (error == 0) {
-            error = posix_spawnattr_setflags(&attributes_,
-                                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        }
-        return error;
-    }
-
-    const posix_spawnattr_t* Get() const { return &attributes_; }
-
-  private:
-    posix_spawnattr_t attributes_;
-    int error_;
-};
 
 }  // namespace
 
@@ -159,7 +67,7 @@ void DesktopLauncher::StartOpener(const std::string& absolutePath) {
 
     SpawnFileActions actions;
     SpawnAttributes attributes;
-    int error = actions.CloseInheritedDescriptors();
+    int error = actions.CloseDescriptorsFrom(kFirstPrivateDescriptor);
     if (error == 0) {
         error = attributes.DefaultSignals();
     }

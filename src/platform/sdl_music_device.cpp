@@ -3,12 +3,47 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "story/file_io.h"
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/music_file.h"
 
 namespace {
 
 constexpr int kPlayOnce = 0;
 constexpr int kChunkFrames = 2048;
+
+// The decoder SDL2_mixer would choose by the name's extension; the others are
+// told apart by their content (and tracker modules are what is left).
+Mix_MusicType TypeByExtension(const std::string& path) {
+    const std::size_t dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.') {
+        return MUS_NONE;
+    }
+    const char* extension = path.c_str() + dot + 1;
+    const auto is = [extension](const char* name) { return strcasecmp(extension, name) == 0; };
+    if (is("wav")) {
+        return MUS_WAV;
+    }
+    if (is("mid") || is("midi") || is("kar")) {
+        return MUS_MID;
+    }
+    if (is("ogg")) {
+        return MUS_OGG;
+    }
+    if (is("opus")) {
+        return MUS_OPUS;
+    }
+    if (is("flac")) {
+        return MUS_FLAC;
+    }
+    if (is("mpg") || is("mpeg") || is("mp3") || is("mad")) {
+        return MUS_MP3;
+    }
+    return MUS_NONE;
+}
 
 }  // namespace
 
@@ -17,7 +52,7 @@ SdlMusicDevice::~SdlMusicDevice() {
     Close();
 }
 
-bool SdlMusicDevice::EnsureAudio() {
+bool SdlMusicDevice::OpenAudio() {
     // A device that failed (no sound server yet, device busy) is tried again
     // by the next music.
     if (audioOpen_) {
@@ -41,12 +76,26 @@ bool SdlMusicDevice::EnsureAudio() {
 
 bool SdlMusicDevice::Open(const std::string& path) {
     Close();
-    // Only regular files reach the decoders: a folder or a pipe named like
-    // music must not be opened, let alone read.
-    if (!EnsureAudio() || path.empty() || !IsRegularFile(path)) {
+    if (!OpenAudio()) {
         return false;
     }
-    music_ = Mix_LoadMUS(path.c_str());
+    // The decoder reads the file that was checked, through its descriptor.
+    FileDescriptor file = OpenMusicFile(path);
+    if (!file.Valid()) {
+        return false;
+    }
+    std::FILE* stream = fdopen(file.Get(), "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    // The stream owns the descriptor from here on.
+    file.Release();
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (source == nullptr) {
+        std::fclose(stream);
+        return false;
+    }
+    music_ = Mix_LoadMUSType_RW(source, TypeByExtension(path), SDL_TRUE);
     return music_ != nullptr;
 }
 

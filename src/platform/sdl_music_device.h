@@ -7,10 +7,13 @@
 
 struct _Mix_Music;
 
-// Background music through SDL2_mixer. The audio device is opened at the
-// first Open, never before, and stays open until the process ends; while it
-// cannot be opened, every operation does nothing, and each Open tries again. SDL2_mixer has a
-// single music stream per process, so the player keeps one device.
+// Background music through SDL2_mixer, in the music program (see
+// music_server.h): a decoder's crash there costs only the music. The audio
+// device is opened by OpenAudio or the first Open and stays open until the
+// process ends; while it cannot be opened, every operation does nothing, and
+// each Open tries again. Only files that OpenMusicFile accepts are decoded.
+// SDL2_mixer has a single music stream per process, so a process keeps one
+// device.
 class SdlMusicDevice : public MusicDevice {
   public:
     SdlMusicDevice() = default;
@@ -25,14 +28,15 @@ class SdlMusicDevice : public MusicDevice {
     void Stop() override;
     void Close() override;
 
+    // Opens the audio device now; true when it is open.
+    bool OpenAudio();
+
     // For tests and diagnostics: whether music is audible right now (playing
     // and not paused), and the playing position in seconds when known.
     bool IsAudible() const;
     std::optional<double> PositionSeconds() const;
 
   private:
-    bool EnsureAudio();
-
     bool audioOpen_ = false;
     _Mix_Music* music_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 // An open file descriptor, closed when it goes.
 class FileDescriptor {
@@ -18,6 +19,8 @@ class FileDescriptor {
     bool Valid() const { return fd_ >= 0; }
     // The result of close(2), or 0 when there was nothing to close.
     int Close();
+    // Hands the descriptor on without closing it.
+    int Release() { return std::exchange(fd_, -1); }
 
   private:
     int fd_;

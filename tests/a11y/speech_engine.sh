@@ -31,6 +31,9 @@ for tool in Xvfb xdotool speech-dispatcher espeak-ng; do
 done
 [[ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ]] ||
     Fail "speech-dispatcher's espeak-ng module is missing (package: speech-dispatcher-espeak-ng)"
+# speech-dispatcher's client library scans its list of thousands of voices
+# with strstr; AddressSanitizer's checking strstr makes that take minutes.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_strstr=0"
 # The system's default voice is the C locale's, whatever the machine's.
 export LC_ALL=C.UTF-8
 unset LANGUAGE

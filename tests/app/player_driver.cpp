@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/main_form_access.h"
 #include "app/player.h"
+#include "platform/child_music_device.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void AnswerAbortWhenAsked() {
 
 int main(int argc, char** argv) {
     const bool abort = argc > 1 && std::strcmp(argv[1], "abort") == 0;
-    return RunPlayer(1, argv, [abort](TmainForm& form) {
+    ChildMusicDevice musicDevice(MUSIC_PROGRAM);
+    return RunPlayer(1, argv, musicDevice, [abort](TmainForm& form) {
         QTimer::singleShot(10000, [] { std::_Exit(4); });
         if (abort) {
             QObject::connect(&form, &QObject::destroyed, [] { std::_Exit(3); });

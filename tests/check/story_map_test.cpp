@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check/graphviz_context.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
 #include "support/temp_folder.h"
@@ -126,7 +127,7 @@ std::string SvgOfDotFile(const std::string& path) {
     if (graph == nullptr) {
         return "";
     }
-    GVC_t* context = gvContext();
+    GVC_t* const context = GraphvizContext();
     gvLayout(context, graph, "dot");
     char* data = nullptr;
     unsigned int length = 0;
@@ -135,7 +136,6 @@ std::string SvgOfDotFile(const std::string& path) {
     gvFreeRenderData(data);
     gvFreeLayout(context, graph);
     agclose(graph);
-    gvFreeContext(context);
     return svg;
 }
 

@@ -51,10 +51,9 @@ class PlantedLibraryTest : public testing::TestWithParam<PlantedCase> {};
 // A story folder holding a file named like a library the program needs: the
 // program, started in that folder, loads the real library and never the
 // planted one. The loader's own trace (LD_DEBUG) shows when the real one has
-// been loaded; by then the planted one would have run. (The music module is
-// opened with all its symbols bound at once, so a planted copy without the
-// library's symbols fails that open before its constructor: then the real
-// one is never loaded either.)
+// been loaded; by then the planted one would have run. (The player's music
+// program loads SDL2_mixer; the loader's trace of each process goes to a file
+// of its own.)
 TEST_P(PlantedLibraryTest, ThePlantedCopyNeverRuns) {
     const PlantedCase& row = GetParam();
     TempFolder story;
@@ -100,7 +99,7 @@ TEST_P(PlantedLibraryTest, ThePlantedCopyNeverRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, PlantedLibraryTest,
     testing::Values(
-        // The player opens its music module at the first music, after it
+        // The player starts its music program at the first music, after it
         // has changed into the story folder.
         PlantedCase{"PlayerMusic", PLAYER_PROGRAM, {}, "libSDL2_mixer-2.0.so.0"},
         PlantedCase{"CheckerGraphviz", CHECK_PROGRAM, {"."}, "libgvc.so.6"}),

@@ -1,5 +1,4 @@
 #include "platform/sdl_music_device.h"
-#include "platform/module_music_device.h"
 
 #include <SDL_mixer.h>
 #include <fcntl.h>
@@ -249,30 +248,6 @@ TEST_F(SdlMusicDeviceTest, UnplayableFilesLeaveTheDeviceSilentAndHarmless) {
     }
 }
 
-// Opening a named pipe for reading waits for a writer. A helper stands by as
-// that writer, so that a device that waits fails here instead of hanging.
-TEST_F(SdlMusicDeviceTest, RefusesANamedPipeWithoutWaiting) {
-    std::string pipe = (folder.Path() / "pipe.ogg").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-    std::atomic<bool> done = false;
-    std::atomic<bool> writerNeeded = false;
-    std::thread writer([&] {
-        while (!done) {
-            int descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (descriptor >= 0) {
-                writerNeeded = true;
-                ::close(descriptor);
-            }
-            Wait(20);
-        }
-    });
-    EXPECT_FALSE(device.Open(pipe));
-    done = true;
-    writer.join();
-    EXPECT_FALSE(writerNeeded) << "Open waited for someone to write into the pipe";
-    EXPECT_FALSE(device.IsAudible());
-}
-
 // The checks below need a process whose audio has never been opened, so they
 // run in a fresh child process.
 void RunInFreshProcess(const std::function<std::string()>& check, const std::string& expected) {
@@ -338,65 +313,6 @@ TEST(SdlMusicDeviceDeathTest, OpeningAudioKeepsTheSignalHandlers) {
                    Flag("sigterm", terminateAfter.sa_handler == terminateBefore.sa_handler);
         },
         "opened=yes sigint=yes sigterm=yes");
-}
-
-// The player takes its music device from the module beside it; a missing
-// module leaves the music silent.
-TEST(ModuleMusicDeviceTest, LoadsTheDeviceFromTheMusicModule) {
-    const std::string testFolder = ModuleMusicDevice::DefaultModulePath().substr(
-        0, ModuleMusicDevice::DefaultModulePath().find_last_of('/') + 1);
-    TempFolder folder;
-    const std::string wav = folder.Write("music.wav", SineWav(0.5)).string();
-
-    ModuleMusicDevice device(testFolder + "../" + kMusicModuleName);
-    ASSERT_TRUE(device.Loaded());
-    EXPECT_TRUE(device.Open(wav));
-    device.Play();
-    device.Stop();
-    device.Close();
-
-    ModuleMusicDevice missing(folder.Path().string() + "/none.so");
-    EXPECT_FALSE(missing.Loaded());
-    EXPECT_FALSE(missing.Open(wav));
-    missing.Play();
-    missing.Pause();
-    missing.Resume();
-    missing.Stop();
-    missing.Close();
-}
-
-// The first Open returns before the audio device is open: a starter thread
-// opens it and then does, in order, what was asked meanwhile. Afterwards the
-// caller's thread drives the device itself.
-TEST(ModuleMusicDeviceTest, TheFirstMusicStartsInTheBackgroundInTheOrderAsked) {
-    const std::string testFolder = ModuleMusicDevice::DefaultModulePath().substr(
-        0, ModuleMusicDevice::DefaultModulePath().find_last_of('/') + 1);
-    TempFolder folder;
-    const std::string first = folder.Write("first.wav", SineWav(2.0)).string();
-    const std::string second = folder.Write("second.wav", SineWav(2.0)).string();
-
-    ModuleMusicDevice device(testFolder + "../" + kMusicModuleName);
-    device.Stop();
-    device.Close();
-    EXPECT_TRUE(device.Open(first));
-    device.Play();
-    device.Pause();
-    device.Stop();
-    device.Close();
-    EXPECT_TRUE(device.Open(second));
-    device.Play();
-    device.Pause();
-    ASSERT_TRUE(device.Loaded());  // waits for the starter
-    EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_PausedMusic(), 1);
-    ASSERT_TRUE(ModuleMusicDevice::FirstMusicStarted().has_value());
-
-    device.Resume();
-    EXPECT_EQ(Mix_PausedMusic(), 0);
-    device.Stop();
-    device.Close();
-    EXPECT_EQ(Mix_PlayingMusic(), 0);
-    EXPECT_FALSE(device.Open(folder.Path().string() + "/none.wav"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "check/lsp/diagnostics.h"
 
+#include <QJsonDocument>
 #include <QString>
 
+#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -64,19 +66,88 @@ QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding) {
             {"message", QString::fromStdString(finding.message)}};
 }
 
+namespace {
+
+QJsonObject RefusalDiagnostic(const StoryView& story) {
+    return {{"range", story.Range(1, {})},
+            {"severity", 1},
+            {"code", "story-unreadable"},
+            {"source", kDiagnosticSource},
+            {"message", QString::fromStdString(*story.analysis.refusal)}};
+}
+
+std::string Compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// What makes one diagnostic: its finding and the characters it covers.
+std::string DiagnosticKey(const Finding& finding, const CharacterSpan& characters) {
+    std::string key = std::to_string(finding.line) + ' ' + std::to_string(characters.start) + ' ' +
+                      std::to_string(characters.end) + ' ' +
+                      std::to_string(static_cast<int>(finding.severity)) + ' ';
+    key += finding.id;
+    key += '\0';
+    key += finding.message;
+    return key;
+}
+
+}  // namespace
+
 QJsonArray StoryDiagnostics(const StoryView& story) {
     QJsonArray diagnostics;
     if (story.analysis.refusal) {
-        diagnostics.append(
-            QJsonObject{{"range", story.Range(1, {})},
-                        {"severity", 1},
-                        {"code", "story-unreadable"},
-                        {"source", kDiagnosticSource},
-                        {"message", QString::fromStdString(*story.analysis.refusal)}});
+        diagnostics.append(RefusalDiagnostic(story));
         return diagnostics;
     }
     for (const Finding& finding : story.analysis.check.findings) {
         diagnostics.append(DiagnosticOf(story, finding));
     }
     return diagnostics;
+}
+
+std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 version) {
+    // The notification is written with an empty list, into which the
+    // diagnostics, each written alone, go.
+    const std::string envelope =
+        Compact({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/publishDiagnostics"},
+                 {"params", QJsonObject{{"uri", QString::fromStdString(story.uri)},
+                                        {"version", version},
+                                        {"diagnostics", QJsonArray{}}}}});
+    static constexpr std::string_view kEmptyList = "\"diagnostics\":[]";
+    const std::size_t list = envelope.find(kEmptyList);
+    if (list == std::string::npos) {
+        throw std::logic_error("the diagnostics notification has no list");
+    }
+    const std::size_t inside = list + kEmptyList.size() - 1;
+    std::string body = envelope.substr(0, inside);
+    if (story.analysis.refusal) {
+        written_.clear();
+        body += Compact(RefusalDiagnostic(story));
+    } else {
+        std::unordered_map<std::string, std::string> kept;
+        kept.reserve(story.analysis.check.findings.size());
+        bool first = true;
+        for (const Finding& finding : story.analysis.check.findings) {
+            const CharacterSpan characters =
+                story.Characters(finding.line, FindingSpan(finding, story.Outline()));
+            std::string key = DiagnosticKey(finding, characters);
+            std::string diagnostic;
+            if (const auto known = written_.find(key); known != written_.end()) {
+                diagnostic = std::move(known->second);
+                written_.erase(known);
+            } else {
+                diagnostic = Compact(DiagnosticOf(story, finding));
+            }
+            if (!first) {
+                body += ',';
+            }
+            first = false;
+            body += diagnostic;
+            kept.insert_or_assign(std::move(key), std::move(diagnostic));
+        }
+        written_ = std::move(kept);
+    }
+    body.append(envelope, inside, std::string::npos);
+    return body;
 }

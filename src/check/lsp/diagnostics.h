@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 
+#include <string>
+#include <unordered_map>
+
 #include "check/lsp/story_view.h"
 
 inline constexpr const char* kDiagnosticSource = "quillmere-check";
@@ -17,3 +20,15 @@ LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline);
 QJsonArray StoryDiagnostics(const StoryView& story);
 
 QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding);
+
+// Writes the publishDiagnostics notifications of one open story. Each
+// diagnostic is written once and kept while its finding stays the same at
+// the same characters: after an edit only the changed ones are written anew.
+class DiagnosticsWriter {
+  public:
+    // The notification's body, compact JSON.
+    std::string Notification(const StoryView& story, qint64 version);
+
+  private:
+    std::unordered_map<std::string, std::string> written_;
+};

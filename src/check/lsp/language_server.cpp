@@ -14,6 +14,7 @@
 #include "check/lsp/navigation.h"
 #include "check/lsp/outline_features.h"
 #include "check/lsp/rename.h"
+#include "check/lsp/section_reanalysis.h"
 #include "story/story_loader.h"
 
 namespace {
@@ -79,7 +80,10 @@ struct LanguageServer::Document {
     std::optional<std::string> folder;
     qint64 version = 0;
     TextDocument text;
-    std::shared_ptr<const StoryAnalysis> analysis;
+    std::shared_ptr<StoryAnalysis> analysis;
+    // The one section the changes since the analysis stayed inside, if so.
+    std::optional<std::size_t> editedSection;
+    DiagnosticsWriter diagnostics;
     bool diagnosticsDue = false;
 };
 
@@ -294,6 +298,7 @@ void LanguageServer::DidChange(const QJsonObject& params) {
         const std::string text = change["text"].toString().toStdString();
         if (!change["range"].isObject()) {
             document->text.SetText(text);
+            document->analysis.reset();
             continue;
         }
         const QJsonObject range = change["range"].toObject();
@@ -303,11 +308,19 @@ void LanguageServer::DidChange(const QJsonObject& params) {
         if (end < begin) {
             std::swap(begin, end);
         }
+        if (document->analysis) {
+            const std::optional<std::size_t> inside =
+                SectionInsideOf(*document->analysis, document->text, begin, end, text);
+            if (!inside || (document->editedSection && document->editedSection != inside)) {
+                document->analysis.reset();
+            } else {
+                document->editedSection = inside;
+            }
+        }
         document->text.Replace(begin, end, text);
     }
     document->version =
         static_cast<qint64>(params["textDocument"].toObject()["version"].toDouble());
-    document->analysis.reset();
     document->diagnosticsDue = document->folder.has_value();
 }
 
@@ -341,7 +354,24 @@ LanguageServer::Document* LanguageServer::DocumentOf(const QJsonObject& params) 
 }
 
 const StoryAnalysis& LanguageServer::AnalysisOf(Document& document) {
+    if (document.analysis && document.editedSection) {
+        const std::size_t section = *document.editedSection;
+        document.editedSection.reset();
+        bool reanalysed = false;
+        if (document.text.Text().size() < storyLimit_) {
+            try {
+                reanalysed =
+                    ReanalyseSection(*document.analysis, *document.folder, document.text, section);
+            } catch (const std::exception& error) {
+                log_ << "quillmere-check: reading one section again: " << error.what() << '\n';
+            }
+        }
+        if (!reanalysed) {
+            document.analysis.reset();
+        }
+    }
     if (!document.analysis) {
+        document.editedSection.reset();
         document.analysis = AnalyseStoryText(*document.folder, document.text.Text(), storyLimit_);
     }
     return *document.analysis;
@@ -381,11 +411,7 @@ void LanguageServer::PublishDueDiagnostics() {
 void LanguageServer::Publish(Document& document) {
     const StoryView story(document.uri, *document.folder, document.text, AnalysisOf(document),
                           encoding_);
-    send_(QJsonObject{{"jsonrpc", "2.0"},
-                      {"method", "textDocument/publishDiagnostics"},
-                      {"params", QJsonObject{{"uri", QString::fromStdString(document.uri)},
-                                             {"version", document.version},
-                                             {"diagnostics", StoryDiagnostics(story)}}}});
+    send_(OutgoingMessage::Written(document.diagnostics.Notification(story, document.version)));
 }
 
 QJsonValue LanguageServer::DefinitionOf(const QJsonObject& params) {

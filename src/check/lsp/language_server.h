@@ -11,6 +11,7 @@
 #include <string>
 
 #include "check/lsp/message_framing.h"
+#include "check/lsp/outgoing_message.h"
 #include "check/lsp/play_from_here.h"
 #include "check/lsp/story_view.h"
 #include "check/lsp/text_document.h"
@@ -22,7 +23,7 @@
 // protocol says; nothing a client sends ends the server but "exit".
 class LanguageServer {
   public:
-    using Send = std::function<void(const QJsonObject& message)>;
+    using Send = std::function<void(const OutgoingMessage& message)>;
 
     // storyLimit: text of this many bytes or more is not analysed; start
     // starts the player for "Play from here".

@@ -4,8 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QJsonDocument>
-
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -40,32 +38,42 @@ int RunLanguageServer(int input, int output, std::ostream& log) {
     signal(SIGPIPE, SIG_IGN);
     bool outputLost = false;
     LanguageServer server(
-        [&](const QJsonObject& message) {
+        [&](const OutgoingMessage& message) {
             if (!outputLost) {
-                const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-                outputLost =
-                    !WriteAll(output, FramedMessage(std::string_view(body.data(), body.size())));
+                outputLost = !WriteAll(output, FramedMessage(message.Body()));
             }
         },
         log);
     MessageReader reader;
     using Clock = std::chrono::steady_clock;
     Clock::time_point dueSince{};
+    Clock::time_point published{};
     bool wasDue = false;
     char chunk[1 << 16];
     while (!server.Ended() && !outputLost) {
         const bool due = server.DiagnosticsDue();
+        const Clock::time_point now = Clock::now();
         if (due && !wasDue) {
-            dueSince = Clock::now();
+            dueSince = now;
         }
         wasDue = due;
+        // Changes already waiting in the input are read before the
+        // diagnostics go out; after that they go out at once, but not sooner
+        // than kDiagnosticsDelay after the last ones, nor later than
+        // kLongestDelay after the first change while input keeps coming.
         int timeout = -1;
-        if (due) {
-            const auto waited = Clock::now() - dueSince;
-            timeout = waited >= kLongestDelay ? 0 : static_cast<int>(kDiagnosticsDelay.count());
+        const bool overdue = due && now - dueSince >= kLongestDelay;
+        if (due && !overdue) {
+            const auto rest = kDiagnosticsDelay - (now - published);
+            timeout =
+                rest.count() <= 0
+                    ? 0
+                    : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(rest).count());
+        } else if (overdue) {
+            timeout = 0;
         }
         pollfd watched{input, POLLIN, 0};
-        const int ready = poll(&watched, 1, timeout);
+        const int ready = overdue ? 0 : poll(&watched, 1, timeout);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -73,12 +81,13 @@ int RunLanguageServer(int input, int output, std::ostream& log) {
             log << "quillmere-check: cannot wait for input: " << std::strerror(errno) << '\n';
             break;
         }
-        if (ready == 0 || (due && Clock::now() - dueSince >= kLongestDelay)) {
-            server.PublishDueDiagnostics();
-            wasDue = false;
-            if (ready == 0) {
-                continue;
+        if (ready == 0) {
+            if (due) {
+                server.PublishDueDiagnostics();
+                published = Clock::now();
+                wasDue = false;
             }
+            continue;
         }
         const ssize_t got = read(input, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <iosfwd>
 
-// How long the stories must stay unchanged before their diagnostics go out.
+// The shortest time between two publications of the diagnostics: a change
+// after a quiet spell is published as soon as the input holds no more
+// changes, a burst of changes at most once in this time.
 inline constexpr std::chrono::milliseconds kDiagnosticsDelay{10};
 
 // Runs the language server on two file descriptors (standard input and

@@ -90,3 +90,29 @@ const OutlineSection* StoryOutline::Dialog(std::int32_t number) const {
     const auto found = dialogs_.find(number);
     return found == dialogs_.end() ? nullptr : &sections_[found->second];
 }
+
+void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh) {
+    OutlineSection& section = sections_[index];
+    const OutlineSection& read = fresh.sections_.front();
+    section.lastLine = read.lastLine;
+    section.keys = read.keys;
+    const auto byNumber = [](const OutlineLine& line, std::size_t wanted) {
+        return line.number < wanted;
+    };
+    const auto first = std::lower_bound(lines_.begin(), lines_.end(), section.line, byNumber);
+    const auto last =
+        index + 1 < sections_.size()
+            ? std::lower_bound(first, lines_.end(), sections_[index + 1].line, byNumber)
+            : lines_.end();
+    std::vector<OutlineLine> lines = fresh.lines_;
+    for (OutlineLine& line : lines) {
+        line.section = index;
+    }
+    if (last - first == static_cast<std::ptrdiff_t>(lines.size())) {
+        std::move(lines.begin(), lines.end(), first);
+    } else {
+        const auto at = lines_.erase(first, last);
+        lines_.insert(at, std::make_move_iterator(lines.begin()),
+                      std::make_move_iterator(lines.end()));
+    }
+}

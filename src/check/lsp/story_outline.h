@@ -65,6 +65,11 @@ class StoryOutline : public IniLineObserver {
     // The first section of a dialog number.
     const OutlineSection* Dialog(std::int32_t number) const;
 
+    // Takes the lines of section index, read again alone after an edit
+    // inside it that added or removed no line: fresh is the outline of that
+    // reading, its first section the one edited.
+    void ReplaceSection(std::size_t index, const StoryOutline& fresh);
+
   private:
     std::vector<OutlineLine> lines_;
     std::vector<OutlineSection> sections_;

@@ -25,8 +25,8 @@ std::size_t Clamped(double value) {
 
 }  // namespace
 
-std::shared_ptr<const StoryAnalysis> AnalyseStoryText(const std::string& folder,
-                                                      const std::string& text, std::size_t limit) {
+std::shared_ptr<StoryAnalysis> AnalyseStoryText(const std::string& folder, const std::string& text,
+                                                std::size_t limit) {
     auto analysis = std::make_shared<StoryAnalysis>();
     if (text.size() >= limit) {
         analysis->refusal = "the story file is too large for the player (" +
@@ -51,11 +51,16 @@ QJsonObject PositionJson(std::size_t line, std::size_t character) {
     return {{"line", static_cast<qint64>(line)}, {"character", static_cast<qint64>(character)}};
 }
 
-QJsonObject StoryView::Range(std::size_t number, LineSpan span) const {
+CharacterSpan StoryView::Characters(std::size_t number, LineSpan span) const {
     const std::size_t line = number == 0 ? 0 : number - 1;
-    return {
-        {"start", PositionJson(line, text.CharacterOf(line, span.column, encoding))},
-        {"end", PositionJson(line, text.CharacterOf(line, span.column + span.length, encoding))}};
+    return {line, text.CharacterOf(line, span.column, encoding),
+            text.CharacterOf(line, span.column + span.length, encoding)};
+}
+
+QJsonObject StoryView::Range(std::size_t number, LineSpan span) const {
+    const CharacterSpan characters = Characters(number, span);
+    return {{"start", PositionJson(characters.line, characters.start)},
+            {"end", PositionJson(characters.line, characters.end)}};
 }
 
 QJsonObject StoryView::SectionRange(const OutlineSection& section) const {

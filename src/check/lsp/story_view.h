@@ -22,8 +22,16 @@ struct StoryAnalysis {
 
 // Checks the text as the checker checks the saved file, with the media of the
 // story folder. Text of limit bytes or more is refused unread.
-std::shared_ptr<const StoryAnalysis> AnalyseStoryText(const std::string& folder,
-                                                      const std::string& text, std::size_t limit);
+std::shared_ptr<StoryAnalysis> AnalyseStoryText(const std::string& folder, const std::string& text,
+                                                std::size_t limit);
+
+// A span of one line in the client's terms: the line from 0 and the first
+// and last character.
+struct CharacterSpan {
+    std::size_t line = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
 
 // What a place in the story file names.
 struct PointedAt {
@@ -56,6 +64,7 @@ class StoryView {
 
     // A protocol range over a span of a line numbered from 1.
     QJsonObject Range(std::size_t number, LineSpan span) const;
+    CharacterSpan Characters(std::size_t number, LineSpan span) const;
     // The range of a whole section, header to last line.
     QJsonObject SectionRange(const OutlineSection& section) const;
     QJsonObject Location(std::size_t number, LineSpan span) const;

@@ -60,6 +60,11 @@ std::size_t TextDocument::LineStart(std::size_t line) const {
     return line < lineStarts_.size() ? lineStarts_[line] : text_.size();
 }
 
+std::size_t TextDocument::LineOf(std::size_t offset) const {
+    return static_cast<std::size_t>(
+        std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin() - 1);
+}
+
 std::string_view TextDocument::Line(std::size_t line) const {
     if (line >= lineStarts_.size()) {
         return {};

@@ -25,6 +25,8 @@ class TextDocument {
     const std::string& Text() const { return text_; }
     std::size_t LineCount() const { return lineStarts_.size(); }
     std::size_t LineStart(std::size_t line) const;
+    // The line (from 0) a byte offset stands in.
+    std::size_t LineOf(std::size_t offset) const;
     // The line's text without its line end; empty past the last line.
     std::string_view Line(std::size_t line) const;
 

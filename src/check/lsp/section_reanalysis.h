@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "check/lsp/story_view.h"
+#include "check/lsp/text_document.h"
+
+// The section of an analysed story that an edit of its text stays inside:
+// the lines below a read dialog's header and above the next header, with no
+// line added or removed. Nothing for any other edit. Asked before the edit
+// replaces the bytes from begin to end with with.
+std::optional<std::size_t> SectionInsideOf(const StoryAnalysis& analysis, const TextDocument& text,
+                                           std::size_t begin, std::size_t end,
+                                           std::string_view with);
+
+// Brings the analysis up to date with edits that stayed inside one section,
+// reading only that section again; text is the edited text. False, and the
+// analysis unchanged, when only analysing the whole text again tells.
+bool ReanalyseSection(StoryAnalysis& analysis, const std::string& folder, const TextDocument& text,
+                      std::size_t section);

@@ -1,0 +1,8 @@
+#pragma once
+
+class SdlMusicDevice;
+
+// The music program's side of the conversation: reads the player's requests
+// from the socket at `descriptor`, does each on the device and answers it,
+// until the player hangs up or sends something that is not a request.
+void ServeMusic(int descriptor, SdlMusicDevice& device);
