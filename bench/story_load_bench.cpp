@@ -404,6 +404,7 @@ void PrintGoals(const std::vector<SizeResult>& results, double idleMiB) {
             if (r.story.dialogs == 100'000) {
                 const double ratio = oursMs / median(r.samples[0]);
                 line("ours / floor at 100000 <= 2.5" + suffix, ratio, ratio <= 2.5);
+                line("ours / floor at 100000 <= 2.2, the next goal" + suffix, ratio, ratio <= 2.2);
                 const double speedup = median(r.samples[2]) / oursMs;
                 line("inih / ours at 100000 >= 1.5" + suffix, speedup, speedup >= 1.5);
             }
@@ -420,6 +421,9 @@ void PrintGoals(const std::vector<SizeResult>& results, double idleMiB) {
             const double peak = (MaxPeak(r.samples[1]) - idleMiB) / fileMiB;
             line("ours peak / file at " + std::to_string(r.story.dialogs) + " <= 2.5", peak,
                  peak <= 2.5);
+            line(
+                "ours peak / file at " + std::to_string(r.story.dialogs) + " <= 2.0, the next goal",
+                peak, peak <= 2.0);
         }
     }
 }

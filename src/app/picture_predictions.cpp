@@ -130,22 +130,26 @@ void PicturePredictions::Predict(const std::vector<QString>& paths) {
 }
 
 QImage PicturePredictions::Load(const QString& path) {
-    if (enabled_) {
-        std::unique_lock lock(mutex_);
-        if (const std::shared_ptr<Entry> entry = Find(AbsolutePath(path))) {
-            // A decode not started yet is no nearer its end than one started here.
-            changed_.wait(lock, [&entry] { return entry->state != Entry::State::Running; });
-            if (entry->state == Entry::State::Ready && Identify(entry->path) == entry->identity) {
-                QImage picture = std::move(entry->picture);
-                Drop(entry);
-                ++counts_.predictedLoads;
-                return picture;
-            }
-            Drop(entry);
-        }
-    }
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (enabled_) {
+            if (const std::shared_ptr<Entry> entry = Find(AbsolutePath(path))) {
+                // A decode not started yet is no nearer its end than one started here.
+                changed_.wait(lock, [&entry] { return entry->state != Entry::State::Running; });
+                if (entry->state == Entry::State::Ready &&
+                    Identify(entry->path) == entry->identity) {
+                    QImage picture = std::move(entry->picture);
+                    Drop(entry);
+                    ++counts_.predictedLoads;
+                    return picture;
+                }
+                Drop(entry);
+            }
+            // The reader went where the predictions did not lead: the decodes
+            // still queued or running are for pictures no longer wanted, and
+            // the one needed now should not share the processors with them.
+            CallOffUnfinishedLocked();
+        }
         ++counts_.loadDecodes;
     }
     return LoadPictureFile(path);
@@ -282,6 +286,15 @@ void PicturePredictions::KeepWithinBound() {
             return;
         }
         Drop(victim);
+    }
+}
+
+void PicturePredictions::CallOffUnfinishedLocked() {
+    for (const std::shared_ptr<Entry>& entry : std::vector(entries_)) {
+        if (entry->state == Entry::State::Queued || entry->state == Entry::State::Running) {
+            entry->cancelled = true;
+            Drop(entry);
+        }
     }
 }
 

@@ -45,7 +45,8 @@ class PicturePredictions {
     void Predict(const std::vector<QString>& paths);
     // The picture at path as LoadPictureFile gives it, raising as it does: the
     // predicted one when its file is unchanged, after waiting for its decode if
-    // that is running; otherwise the file decoded here.
+    // that is running; otherwise the file decoded here, after calling off the
+    // predictions still queued or running, which the reader has left behind.
     QImage Load(const QString& path);
     // Calls off every prediction and drops the decoded pictures.
     void Cancel();
@@ -83,6 +84,7 @@ class PicturePredictions {
     void Erase(const std::shared_ptr<Entry>& entry);
     void KeepWithinBound();
     void CancelLocked();
+    void CallOffUnfinishedLocked();
 
     const Decoder decode_;
     bool enabled_ = true;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -77,11 +78,19 @@ bool IsNamedBeforeItsWindowShows(const QAccessibleEvent& event) {
     return !window->isVisible() && !window->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
+// A box of the player's showing: a screen reader presents it, message and
+// all, when it is activated, which follows; its showing alone would keep the
+// screen reader from that first.
+bool IsBoxShowing(const QAccessibleEvent& event) {
+    return event.type() == QAccessible::ObjectShow &&
+           qobject_cast<QMessageBox*>(event.object()) != nullptr;
+}
+
 QAccessible::UpdateHandler handlerBefore = nullptr;
 
 void SendAccessibilityUpdate(QAccessibleEvent* event) {
     if (IsUnfocusedStoryPaneChange(*event) || IsNotificationHidden(*event) ||
-        IsNamedBeforeItsWindowShows(*event)) {
+        IsNamedBeforeItsWindowShows(*event) || IsBoxShowing(*event)) {
         return;
     }
     // Without a handler of its own, Qt hands the event to the screen reader.

@@ -196,15 +196,21 @@ std::string CheckUsage() {
     return "usage: quillmere-check [OPTIONS] [STORY]\n"
            "Checks a story folder (or its game.ini; default: the working directory)\n"
            "for the mistakes the player would meet, with the lines they stand on.\n"
-           "With --play, plays scripts through the player instead; the options\n"
-           "that check a story do not go with it; with --lsp, serves the stories\n"
-           "an editor opens.\n"
-           "that check a story do not go with it. With --renumber, renumbers the\n"
-           "story's dialogs; with --against, compares it with an earlier version.\n"
+           "With --play, plays scripts through the player instead; with --lsp, serves\n"
+           "the stories an editor opens; with --renumber, renumbers the story's\n"
+           "dialogs; with --against, compares it with an earlier version.\n"
            "\n" +
            OptionsHelp(CheckOptionSpecs()) +
            "\n"
-           "Exit status: 0 no errors, 1 errors (or a differing transcript, or a\n"
-           "renumbering refused), 2 the story cannot be read or the command line\n"
-           "is wrong.\n";
+           "Options that go together (--help and --version go with any):\n" +
+           OptionsGoingTogether(CheckOptionSpecs(), "checking a story") +
+           "\n"
+           "Exit status:\n"
+           "  0  no errors, the transcript as expected\n"
+           "  1  errors (warnings too, under --werror), a transcript that differs\n"
+           "     from --expect, a renumbering refused, or (with --lsp) an editor\n"
+           "     that left without asking the server to shut down\n"
+           "  2  the story or a file named on the command line cannot be read, or\n"
+           "     the command line is wrong\n"
+           "  3  the map cannot be written (the findings were printed)\n";
 }

@@ -20,7 +20,3 @@ const char* SeverityName(Severity severity);
 
 // Sorted by line (findings of one line keep their order), each finding once.
 void SortFindings(Findings& findings);
-
-// A name or value as a message may quote it: control bytes and bytes that are
-// not UTF-8 show as "?".
-std::string Printable(const std::string& text);

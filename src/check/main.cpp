@@ -15,20 +15,22 @@
 #include "check/check_options.h"
 #include "check/edit/renumber_command.h"
 #include "check/edit/story_changes.h"
+#include "check/lsp/stdio_server.h"
 #include "check/plan_files.h"
 #include "check/play/playthrough_plan.h"
-#include "check/lsp/stdio_server.h"
 #include "check/playthrough.h"
 #include "check/report.h"
 #include "check/stats_report.h"
 #include "check/story_check.h"
 #include "check/story_map.h"
+#include "check/terminal_text.h"
 #include "story/story_folder.h"
 #include "story/story_loader.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kMapNotWritten = 3;
 
 // game.ini as the user named it: the argument when it names the file, else
 // the folder's game.ini.
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     try {
         line = ParseCheckCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
-        std::cerr << "quillmere-check: " << error.what() << "\n\n" << CheckUsage();
+        std::cerr << "quillmere-check: " << TerminalText(error.what()) << "\n\n" << CheckUsage();
         return kUsageError;
     }
     if (line.help) {
@@ -156,8 +158,11 @@ int main(int argc, char** argv) {
             return Stats(line, folder);
         }
         return Check(line, folder);
+    } catch (const MapNotWritten& error) {
+        std::cerr << "quillmere-check: " << TerminalText(error.what()) << '\n';
+        return kMapNotWritten;
     } catch (const std::exception& error) {
-        std::cerr << "quillmere-check: " << error.what() << '\n';
+        std::cerr << "quillmere-check: " << TerminalText(error.what()) << '\n';
         return kUsageError;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "check/decoder_messages.h"
 #include "check/media_suggestion.h"
+#include "check/terminal_text.h"
 #include "pictures/picture_loader.h"
 #include "platform/video_type.h"
 #include "presentation/media_names.h"
@@ -71,7 +72,7 @@ std::string MediaCheck::HowToName(const char* folder, const std::string& name) {
     const std::string prefix = std::string(folder) + "/";
     if (name.size() > prefix.size() && IniNamesMatch(name.substr(0, prefix.size()), prefix)) {
         return "; names are relative to " + prefix + ", so write " +
-               Printable(name.substr(prefix.size()));
+               TerminalText(name.substr(prefix.size()));
     }
     const std::size_t slash = name.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
@@ -81,7 +82,7 @@ std::string MediaCheck::HowToName(const char* folder, const std::string& name) {
     if (!suggestion) {
         return {};
     }
-    const std::string shown = Printable(directory + suggestion->name);
+    const std::string shown = TerminalText(directory + suggestion->name);
     return suggestion->how.empty() ? "; did you mean " + shown + "?"
                                    : "; the folder holds " + shown + ", " + suggestion->how;
 }
@@ -93,7 +94,7 @@ void MediaCheck::NameUsed(const char* folder, const std::string& name) {
 bool MediaCheck::IsPresent(const char* key, const char* folder, const std::string& name,
                            std::size_t line, Findings& findings) {
     NameUsed(folder, name);
-    const std::string shown = Printable(name);
+    const std::string shown = TerminalText(name);
     if (!IsSafeMediaName(name)) {
         missing_[folder].insert(name);
         findings.push_back({line, Severity::Error, "media-outside-folder",
@@ -119,8 +120,8 @@ void MediaCheck::CheckPicture(const std::string& name, std::size_t line, Finding
         NameUsed("pictures", name);
         findings.push_back(
             {line, Severity::Error, "picture-extension",
-             "image \"" + Printable(name) + "\" has the extension ." +
-                 Printable(extension.toStdString()) +
+             "image \"" + TerminalText(name) + "\" has the extension ." +
+                 TerminalText(extension.toStdString()) +
                  ", which is none of png, xpm, bmp, cur, ico, icns, jpeg, jpg, jpe, jfif, tif, "
                  "tiff, gif, pbm, pgm and ppm"});
         return;
@@ -158,9 +159,9 @@ void MediaCheck::CheckPicture(const std::string& name, std::size_t line, Finding
         }
     }
     if (!known->second.empty()) {
-        findings.push_back(
-            {line, Severity::Error, "picture-unreadable",
-             "pictures/" + Printable(name) + " cannot be shown: " + Printable(known->second)});
+        findings.push_back({line, Severity::Error, "picture-unreadable",
+                            "pictures/" + TerminalText(name) +
+                                " cannot be shown: " + TerminalText(known->second)});
     }
 }
 
@@ -170,7 +171,7 @@ void MediaCheck::CheckMusic(const std::string& name, std::size_t line, Findings&
     }
     if (!IsPlayableMusicName(name)) {
         findings.push_back({line, Severity::Error, "music-name",
-                            "music \"" + Printable(name) +
+                            "music \"" + TerminalText(name) +
                                 "\" is never played: a music name must not hold a double quote"});
     }
 }
@@ -181,7 +182,7 @@ void MediaCheck::CheckVideo(const std::string& name, std::size_t line, Findings&
     }
     if (!IsVideoFile(MediaPath(FolderPath("video"), name))) {
         findings.push_back({line, Severity::Error, "video-not-video",
-                            "video/" + Printable(name) +
+                            "video/" + TerminalText(name) +
                                 " is not a video by its content; the player refuses to open it"});
     }
 }
@@ -196,7 +197,7 @@ void MediaCheck::FindUnusedMedia(Findings& findings) {
             }
             findings.push_back(
                 {1, Severity::Note, "unused-media",
-                 std::string(folder) + "/" + Printable(file) + " is named by no dialog"});
+                 std::string(folder) + "/" + TerminalText(file) + " is named by no dialog"});
         }
     }
 }

@@ -1,11 +1,11 @@
 #include "check/plan_files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "check/playthrough.h"
+#include "check/tool_files.h"
 #include "story/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -59,14 +59,6 @@ std::string ScriptText(const PlannedScript& script, const DialogTable& dialogs) 
     return text;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-        throw std::runtime_error(path.string() + ": cannot be written");
-    }
-}
-
 }  // namespace
 
 void WritePlanFiles(const PlaythroughPlan& plan, const DialogTable& dialogs,
@@ -79,7 +71,7 @@ void WritePlanFiles(const PlaythroughPlan& plan, const DialogTable& dialogs,
     }
     for (const PlannedScript& script : plan.scripts) {
         const fs::path scriptFile = folder / (ScriptName(script) + ".txt");
-        WriteFile(scriptFile, ScriptText(script, dialogs));
+        WriteToolOutput(scriptFile.string(), ScriptText(script, dialogs));
         PlaythroughOptions options;
         options.scripts = {scriptFile.string()};
         std::ostringstream transcript;
@@ -88,7 +80,7 @@ void WritePlanFiles(const PlaythroughPlan& plan, const DialogTable& dialogs,
             0) {
             throw std::runtime_error(scriptFile.string() + ": " + problems.str());
         }
-        WriteFile(folder / (ScriptName(script) + ".transcript"), transcript.str());
+        WriteToolOutput((folder / (ScriptName(script) + ".transcript")).string(), transcript.str());
     }
 }
 

@@ -1,20 +1,19 @@
 #include "check/playthrough.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "check/play/playthrough_folder.h"
 #include "check/play/playthrough_session.h"
 #include "check/play/script.h"
 #include "check/play/unified_diff.h"
+#include "check/terminal_text.h"
+#include "check/tool_files.h"
 #include "commands/save_game.h"
 #include "story/story_loader.h"
 
@@ -25,30 +24,6 @@ namespace {
 constexpr int kSame = 0;
 constexpr int kDiffers = 1;
 constexpr int kUnreadable = 2;
-
-std::string ReadWholeFile(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        throw std::runtime_error(path + ": " + std::strerror(EISDIR));
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    }
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        throw std::runtime_error(path + ": cannot be read");
-    }
-    return bytes;
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    }
-}
 
 // The player finds its story, media and save file below the working
 // directory: the playthroughs run in the story's folder, and every file named
@@ -69,37 +44,6 @@ class WorkingDirectory {
     fs::path previous_;
 };
 
-// A temporary folder of its own for the save file, so that the story's own
-// save.ini is never read or written. It is in memory where the system offers
-// that: every save syncs its file and folder to the disk, which a save thrown
-// away at the end has no need of.
-class SaveFolder {
-  public:
-    SaveFolder() {
-        std::error_code error;
-        for (const fs::path& parent : {fs::path("/dev/shm"), fs::temp_directory_path(error)}) {
-            std::string pattern = (parent / "quillmere-play-XXXXXX").string();
-            if (!parent.empty() && ::mkdtemp(pattern.data()) != nullptr) {
-                path_ = pattern;
-                return;
-            }
-        }
-        throw std::runtime_error("cannot create a temporary folder: " +
-                                 std::string(std::strerror(errno)));
-    }
-    ~SaveFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-
-    std::string SaveFile() const { return (path_ / kSaveFileName).string(); }
-
-  private:
-    fs::path path_;
-};
-
 // The picture decoders need an application object for their plugins; the
 // caller may have made one.
 std::unique_ptr<QCoreApplication> ApplicationForPictures() {
@@ -112,6 +56,17 @@ std::unique_ptr<QCoreApplication> ApplicationForPictures() {
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// Standard input is read once: named twice, the second would read nothing.
+void RefuseStandardInputTwice(const PlaythroughOptions& options) {
+    std::size_t named = static_cast<std::size_t>(
+        std::count(options.scripts.begin(), options.scripts.end(), std::string("-")));
+    named += options.expectFile == "-" ? 1 : 0;
+    named += options.saveFile == "-" ? 1 : 0;
+    if (named > 1) {
+        throw std::runtime_error("standard input (-) is named more than once");
+    }
+}
+
 }  // namespace
 
 int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& options,
@@ -121,17 +76,18 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
     std::optional<std::string> startSave;
     DialogTable dialogs;
     try {
+        RefuseStandardInputTwice(options);
         for (const std::string& path : options.scripts) {
             scripts.push_back(ReadScript(path));
         }
         if (options.expectFile) {
-            expected = ReadWholeFile(*options.expectFile);
+            expected = ReadToolInput(*options.expectFile);
         }
         if (options.saveFile) {
-            startSave = ReadWholeFile(*options.saveFile);
+            startSave = ReadToolInput(*options.saveFile);
         }
         const auto application = ApplicationForPictures();
-        SaveFolder saveFolder;
+        PlaythroughFolder saveFolder;
         // The transcript goes out as it is made, unless it is to be compared.
         std::ostringstream kept;
         std::ostream& transcript = expected ? kept : out;
@@ -161,7 +117,7 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
 
         if (options.coverage || options.coverageFile) {
             if (options.coverageFile) {
-                WriteWholeFile(*options.coverageFile, coverage);
+                WriteToolOutput(*options.coverageFile, coverage);
             } else {
                 err << coverage;
             }
@@ -170,11 +126,11 @@ int RunPlaythroughs(const std::string& storyFolder, const PlaythroughOptions& op
             return kSame;
         }
         const std::string diff =
-            UnifiedDiff(*expected, kept.str(), *options.expectFile, "transcript");
-        out << diff;
+            UnifiedDiff(*expected, kept.str(), ToolInputName(*options.expectFile), "transcript");
+        out << TerminalText(diff, LineFeeds::Kept);
         return diff.empty() ? kSame : kDiffers;
     } catch (const std::exception& error) {
-        err << "quillmere-check: " << error.what() << '\n';
+        err << "quillmere-check: " << TerminalText(error.what()) << '\n';
         return kUnreadable;
     }
 }

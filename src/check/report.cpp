@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+#include "check/terminal_text.h"
+
 FindingCounts CountFindings(const Findings& findings) {
     FindingCounts counts;
     for (const Finding& finding : findings) {
@@ -26,14 +28,15 @@ FindingCounts CountFindings(const Findings& findings) {
 }
 
 void WriteTextReport(const Findings& findings, const std::string& file, std::ostream& out) {
+    const std::string fileText = TerminalText(file);
     for (const Finding& finding : findings) {
-        out << file << ':' << finding.line << ": " << SeverityName(finding.severity) << ": "
-            << finding.message << " [" << finding.id << "]\n";
+        out << fileText << ':' << finding.line << ": " << SeverityName(finding.severity) << ": "
+            << TerminalText(finding.message) << " [" << finding.id << "]\n";
     }
 }
 
 void WriteJsonReport(const Findings& findings, const std::string& file, std::ostream& out) {
-    const QString fileText = QString::fromStdString(Printable(file));
+    const QString fileText = QString::fromStdString(TerminalText(file));
     QJsonArray array;
     for (const Finding& finding : findings) {
         array.append(QJsonObject{
@@ -41,7 +44,7 @@ void WriteJsonReport(const Findings& findings, const std::string& file, std::ost
             {"line", static_cast<qint64>(finding.line)},
             {"severity", SeverityName(finding.severity)},
             {"id", QString::fromStdString(finding.id)},
-            {"message", QString::fromStdString(finding.message)},
+            {"message", QString::fromStdString(TerminalText(finding.message))},
         });
     }
     out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();

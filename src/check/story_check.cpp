@@ -8,6 +8,7 @@
 #include "check/answer_number.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
+#include "check/terminal_text.h"
 #include "presentation/media_names.h"
 #include "story/ascii_case.h"
 #include "story/dialog_keys.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kVideo = DialogKeyIndex("video");
 constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
 
 std::string Quoted(const std::string& text) {
-    return "\"" + Printable(text) + "\"";
+    return "\"" + TerminalText(text) + "\"";
 }
 
 // What a flag's word says, where it says something: yes, on, true or a
@@ -87,8 +88,8 @@ class DialogChecker {
 
     void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
-        const std::string answerKey(kDialogKeys[kAnswerKeys[a]].name);
-        const std::string directionKey(kDialogKeys[kDirectionKeys[a]].name);
+        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
+        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0) {
@@ -108,7 +109,8 @@ class DialogChecker {
         } else if (inside && answer.empty()) {
             Add(directionLine, Severity::Warning, "direction-without-answer",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", but " + answerKey + " is empty, so the reader never sees this answer");
+                    ", but " + std::string(answerKey) +
+                    " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
             Add(answerLine, Severity::Note, "answer-leads-nowhere",
                 std::string(answerKey) + " leads nowhere: " +
@@ -146,7 +148,7 @@ class DialogChecker {
         if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
             Add(line, Severity::Note, "answer-number",
                 std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
-                    Printable(*number) + ", but the reader types " + std::to_string(place) +
+                    TerminalText(*number) + ", but the reader types " + std::to_string(place) +
                     " to choose it");
         }
     }

@@ -6,6 +6,7 @@
 
 #include "check/misnamed_dialog.h"
 #include "check/name_distance.h"
+#include "check/terminal_text.h"
 #include "check/value_quotes.h"
 #include "story/ascii_case.h"
 #include "story/dialog_keys.h"
@@ -133,7 +134,7 @@ void StoryLines::OnLine(const IniLine& line) {
 void StoryLines::OnHeader(const IniLine& line) {
     current_ = nullptr;
     currentName_.assign(line.name);
-    const std::string shown = "[" + Printable(currentName_) + "]";
+    const auto shown = [this] { return "[" + TerminalText(currentName_) + "]"; };
     std::size_t* first = nullptr;
     if (const std::optional<std::int32_t> number = DialogNumberOf(line.name)) {
         DialogLines& dialog = dialogs_[*number];
@@ -150,7 +151,7 @@ void StoryLines::OnHeader(const IniLine& line) {
         if (const std::optional<MisnamedDialog> meant = MeantDialogOf(line.name)) {
             const std::string written = "[dialog" + std::to_string(meant->number) + "]";
             Add(line, Severity::Warning, "misnamed-dialog",
-                shown + " is not read as a dialog: " + meant->reason + "; write " + written +
+                shown() + " is not read as a dialog: " + meant->reason + "; write " + written +
                     " for dialog " + std::to_string(meant->number));
             misnamed_.try_emplace(meant->number, line.number);
         }
@@ -161,7 +162,7 @@ void StoryLines::OnHeader(const IniLine& line) {
         first = &found->second;
     }
     Add(line, Severity::Warning, "duplicate-section",
-        shown + " is written again and never read; the first one is at line " +
+        shown() + " is written again and never read; the first one is at line " +
             std::to_string(*first));
 }
 
@@ -169,17 +170,18 @@ void StoryLines::OnKey(const IniLine& line) {
     if (current_ == nullptr) {
         return;
     }
-    const std::string key(line.key);
     const std::optional<std::size_t> index = FindDialogKey(line.key);
+    const auto key = [&line] { return std::string(line.key); };
     if (!index) {
         Add(line, Severity::Warning, "unknown-key",
-            Printable(key) + " is not a dialog key and is never read" + UnknownKeyHint(line.key));
+            TerminalText(key()) + " is not a dialog key and is never read" +
+                UnknownKeyHint(line.key));
         return;
     }
     std::size_t& seen = current_->keys[*index];
     if (seen != 0) {
         Add(line, Severity::Warning, "duplicate-key",
-            Printable(key) + " is written again in [" + Printable(currentName_) +
+            TerminalText(key()) + " is written again in [" + TerminalText(currentName_) +
                 "] and never read; the first one, at line " + std::to_string(seen) + ", counts");
         return;
     }
@@ -200,7 +202,7 @@ void StoryLines::CheckQuotes(const IniLine& line, std::size_t key) {
         Add(line, Severity::Warning, "quotes-removed",
             std::string(kDialogKeys[key].name) + " begins and ends with " +
                 (quote == '"' ? "\"" : "'") + " and holds it inside too: the reader takes off " +
-                "the outer pair and shows " + Printable(*shown));
+                "the outer pair and shows " + TerminalText(*shown));
     }
 }
 

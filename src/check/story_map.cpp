@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +17,13 @@
 #include "check/finding.h"
 #include "check/graphviz_context.h"
 #include "check/map_text.h"
+#include "check/terminal_text.h"
 
 namespace {
+
+[[noreturn]] void CannotWrite(const std::string& path, int error) {
+    throw MapNotWritten("Could not write the map " + path + ": " + std::strerror(error));
+}
 
 constexpr std::size_t kLabelWords = 6;
 constexpr std::size_t kLabelBytes = 40;
@@ -36,7 +42,7 @@ void Set(void* object, const char* name, const std::string& value) {
 
 // The first words of a message, cut at a UTF-8 character boundary.
 std::string FirstWords(const std::string& message) {
-    const std::string text = Printable(message);
+    const std::string text = TerminalText(message);
     std::size_t end = 0;
     std::size_t words = 0;
     while (end < text.size() && words < kLabelWords && end < kLabelBytes) {
@@ -64,10 +70,10 @@ const std::array<const std::string*, 4> AnswersOf(const TdialogClass& dialog) {
 // The whole dialog, then the findings in its section.
 std::string Tooltip(const StoryCheck& check, std::size_t at) {
     const TdialogClass& dialog = check.dialogs[at];
-    std::string tip = Printable(dialog.message);
+    std::string tip = TerminalText(dialog.message);
     for (const std::string* answer : AnswersOf(dialog)) {
         if (!answer->empty()) {
-            tip += "\n" + Printable(*answer);
+            tip += "\n" + TerminalText(*answer);
         }
     }
     if (at < check.dialogFindings.size() && !check.dialogFindings[at].empty()) {
@@ -84,7 +90,7 @@ std::string Tooltip(const StoryCheck& check, std::size_t at) {
 
 // The answer's text, as an arrow's tooltip shows it.
 std::string AnswerTip(const std::string& answer, std::size_t k) {
-    return answer.empty() ? "answer " + std::to_string(k + 1) + " (no text)" : Printable(answer);
+    return answer.empty() ? "answer " + std::to_string(k + 1) + " (no text)" : TerminalText(answer);
 }
 
 struct Mark {
@@ -277,7 +283,7 @@ struct SvgPart {
 // Lays out and renders one graph as an <svg> element sized in points.
 SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
     if (gvLayout(context, g, engine) != 0) {
-        throw std::runtime_error("Could not lay out the map");
+        throw MapNotWritten("Could not lay out the map");
     }
     char* data = nullptr;
     unsigned int length = 0;
@@ -287,7 +293,7 @@ SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
     gvFreeLayout(context, g);
     const std::size_t open = svg.find("<svg");
     if (rendered != 0 || open == std::string::npos) {
-        throw std::runtime_error("Could not draw the map");
+        throw MapNotWritten("Could not draw the map");
     }
     svg.erase(0, open);
     SvgPart part;
@@ -297,7 +303,7 @@ SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
         const std::size_t at = svg.find(attribute);
         const std::size_t end = svg.find("pt\"", at);
         if (at == std::string::npos || end == std::string::npos) {
-            throw std::runtime_error("Could not draw the map");
+            throw MapNotWritten("Could not draw the map");
         }
         const std::size_t value = at + std::strlen(attribute);
         *size = std::strtod(svg.substr(value, end - value).c_str(), nullptr);
@@ -338,7 +344,7 @@ void WriteComposed(const std::vector<SvgPart>& parts, const std::string& path) {
     const double height = y + rowHeight;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        throw std::runtime_error("Could not write the map " + path);
+        CannotWrite(path, errno);
     }
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
@@ -350,8 +356,9 @@ void WriteComposed(const std::vector<SvgPart>& parts, const std::string& path) {
         "<title>Story map</title>\n";
     const std::string all = head + body + "</svg>\n";
     const bool written = std::fwrite(all.data(), 1, all.size(), file) == all.size();
+    const int writeError = errno;
     if (std::fclose(file) != 0 || !written) {
-        throw std::runtime_error("Could not write the map " + path);
+        CannotWrite(path, written ? errno : writeError);
     }
 }
 
@@ -421,9 +428,13 @@ void WriteDot(const StoryCheck& check, const MapLayout& layout, const MapParts& 
     AddPart(graph.get(), check, whole, 0);
     AddLegend(graph.get());
     std::FILE* file = std::fopen(path.c_str(), "w");
-    const bool written = file != nullptr && agwrite(graph.get(), file) == 0;
-    if ((file != nullptr && std::fclose(file) != 0) || !written) {
-        throw std::runtime_error("Could not write the map " + path);
+    if (file == nullptr) {
+        CannotWrite(path, errno);
+    }
+    const bool written = agwrite(graph.get(), file) == 0;
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        CannotWrite(path, written ? errno : writeError);
     }
 }
 

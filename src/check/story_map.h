@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "check/map_focus.h"
@@ -14,6 +15,12 @@ struct MapLayout {
     std::vector<std::pair<const char*, const char*>> graphAttributes;
 };
 
+// The map was asked for but cannot be made or written; the findings stand.
+class MapNotWritten : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 MapLayout MapLayoutFor(std::size_t dialogs);
 
 // Writes the story map to path: an SVG laid out by Graphviz's libraries when
@@ -22,7 +29,8 @@ MapLayout MapLayoutFor(std::size_t dialogs);
 // trapped dialogs and dialogs with errors are marked, with a legend, and a
 // dialog's tooltip holds its findings. An answer to a dialog that is not in
 // the story leads to a red "missing N" node. With a focus, only the dialogs
-// around it are drawn. Raises std::runtime_error when the map cannot be laid
-// out or written, or the focus is not a dialog of the story.
+// around it are drawn. Raises MapNotWritten when the map cannot be laid out,
+// drawn or written (with the system's reason), std::runtime_error when the
+// focus is not a dialog of the story.
 void WriteStoryMap(const StoryCheck& check, const std::string& path,
                    const std::optional<MapFocus>& around = std::nullopt);

@@ -19,7 +19,6 @@ void SaveGame(const Game& game, Screen& screen, const std::string& path) {
     save.WriteInteger(kSection, "currentDialog", game.currentDialog);
     save.WriteText(kSection, "lastImage", game.lastImage);
     save.WriteText(kSection, "lastMusic", game.lastMusic);
-    save.Flush();
     store.Commit();
     // Nothing between the store and the message can fail: the document is
     // released when it goes out of scope, not by a Close that allocates.

@@ -139,3 +139,27 @@ std::string OptionsHelp(const std::vector<OptionSpec>& table) {
     }
     return help;
 }
+
+std::string OptionsGoingTogether(const std::vector<OptionSpec>& table,
+                                 std::string_view defaultModeName) {
+    std::vector<OptionModes> modes = {kDefaultMode};
+    for (const OptionSpec& entry : table) {
+        if (entry.selects != 0 &&
+            std::find(modes.begin(), modes.end(), entry.selects) == modes.end()) {
+            modes.push_back(entry.selects);
+        }
+    }
+    std::string lines;
+    for (const OptionModes mode : modes) {
+        std::string companions;
+        for (const OptionSpec& entry : table) {
+            if ((entry.modes & mode) != 0 && entry.modes != kEveryMode && entry.selects != mode) {
+                companions += (companions.empty() ? "" : ", ") + std::string(entry.name);
+            }
+        }
+        const std::string name =
+            mode == kDefaultMode ? std::string(defaultModeName) : SelectorsOf(table, mode);
+        lines += "  " + name + ": " + (companions.empty() ? "no other option" : companions) + "\n";
+    }
+    return lines;
+}

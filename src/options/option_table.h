@@ -72,6 +72,11 @@ std::string OptionsSynopsis(const std::vector<OptionSpec>& table);
 // One line per option with its help, for --help.
 std::string OptionsHelp(const std::vector<OptionSpec>& table);
 
+// One line per mode naming the options that go with it, for --help:
+// "  --stats: --format, --wpm"; the default mode is named defaultModeName.
+std::string OptionsGoingTogether(const std::vector<OptionSpec>& table,
+                                 std::string_view defaultModeName);
+
 // A row of a program's table: the option and what it does to the settings.
 // apply raises UsageError for a value it cannot use.
 template <typename Settings>

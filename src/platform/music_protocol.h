@@ -5,8 +5,9 @@
 #include <string>
 
 // What the player and its music program say to each other over a stream
-// socket. The player sends requests; the program does them in order and
-// answers each with one line.
+// socket. The program says kProgramReady once its audio device is open (or
+// failed to open); the player sends requests, and the program does them in
+// order and answers each with one line.
 //
 // A request is a word and a line feed ("play\n"), except open, whose word is
 // followed by a blank, the length of the path in decimal digits, a line feed
@@ -22,6 +23,7 @@ struct MusicRequest {
 // The longest path an open carries: PATH_MAX.
 inline constexpr std::size_t kMusicPathLimit = 4096;
 
+inline constexpr const char* kProgramReady = "ready";
 // The answers: a request done, an open that failed, and the two answers to
 // a query (whether music is audible now).
 inline constexpr const char* kAnswerDone = "done";

@@ -56,6 +56,9 @@ const char* Do(const MusicRequest& request, SdlMusicDevice& device) {
 }  // namespace
 
 void ServeMusic(int descriptor, SdlMusicDevice& device) {
+    if (!Answer(descriptor, kProgramReady)) {
+        return;
+    }
     MusicRequestReader requests(descriptor);
     while (const std::optional<MusicRequest> request = requests.Next()) {
         if (!Answer(descriptor, Do(*request, device))) {

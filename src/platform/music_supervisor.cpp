@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +32,9 @@ constexpr std::chrono::seconds kEndWait{1};
 // How long a program whose socket closed may take to end before it is
 // killed.
 constexpr std::chrono::milliseconds kExitGrace{1000};
+// How long a program may take to load its libraries and open the audio
+// device (a sound server started on demand takes a second or two).
+constexpr std::chrono::seconds kStartLimit{15};
 
 }  // namespace
 
@@ -147,6 +151,8 @@ class Supervision {
         }
         std::string error;
         program_ = MusicProcess::Start(shared_.program, error);
+        startedAt_ = MusicSupervisor::Clock::now();
+        readyAt_.reset();
         if (!program_) {
             // Said once: every later music would say the same.
             startFailed_ = true;
@@ -174,19 +180,33 @@ class Supervision {
         // A program that has gone is noticed when its socket closes.
     }
 
-    // Waits for answers, new requests or the answer limit of the oldest
-    // request owed.
+    // When the program counts as hung: at the start limit until it is
+    // ready, then at the answer limit of the oldest request owed, counted
+    // from when the program was ready to read it.
+    std::optional<MusicSupervisor::Clock::time_point> Deadline() const {
+        if (!program_) {
+            return std::nullopt;
+        }
+        if (!readyAt_) {
+            return startedAt_ + kStartLimit;
+        }
+        if (owed_.empty()) {
+            return std::nullopt;
+        }
+        return std::max(owed_.front().at, *readyAt_) + shared_.answerLimit;
+    }
+
+    // Waits for answers, new requests or the deadline.
     void Wait() {
         pollfd watched[2] = {{shared_.wake, POLLIN, 0}, {-1, POLLIN, 0}};
         int timeout = -1;
         if (program_) {
             watched[1].fd = program_->Socket();
-            if (!owed_.empty()) {
-                const auto left =
-                    owed_.front().at + shared_.answerLimit - MusicSupervisor::Clock::now();
-                timeout = static_cast<int>(std::max<std::int64_t>(
-                    0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-            }
+        }
+        if (const auto deadline = Deadline()) {
+            const auto left = *deadline - MusicSupervisor::Clock::now();
+            timeout = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
         }
         const int ready = ::poll(watched, 2, timeout);
         if (ready < 0) {
@@ -199,11 +219,13 @@ class Supervision {
         if (program_ && watched[1].revents != 0) {
             ReadAnswers();
         }
-        if (program_ && !owed_.empty() &&
-            MusicSupervisor::Clock::now() - owed_.front().at >= shared_.answerLimit) {
+        const auto deadline = Deadline();
+        if (deadline && MusicSupervisor::Clock::now() >= *deadline) {
             program_->Kill();
-            End("the music program did not answer for " +
-                std::to_string(shared_.answerLimit.count()) + " ms");
+            End(readyAt_ ? "the music program did not answer for " +
+                               std::to_string(shared_.answerLimit.count()) + " ms"
+                         : "the music program did not start within " +
+                               std::to_string(kStartLimit.count()) + " s");
         }
     }
 
@@ -227,7 +249,9 @@ class Supervision {
                 }
                 continue;
             }
-            if (!owed_.empty()) {
+            if (!readyAt_ && answer_ == kProgramReady) {
+                readyAt_ = MusicSupervisor::Clock::now();
+            } else if (!owed_.empty()) {
                 Settle(owed_.front().request.number, std::move(answer_));
                 owed_.pop_front();
             }
@@ -265,6 +289,8 @@ class Supervision {
 
     MusicSupervisor::Shared& shared_;
     std::unique_ptr<MusicProcess> program_;
+    MusicSupervisor::Clock::time_point startedAt_;
+    std::optional<MusicSupervisor::Clock::time_point> readyAt_;
     std::deque<Sent> owed_;
     std::string answer_;
     bool startFailed_ = false;

@@ -14,9 +14,10 @@
 // A thread of the player that runs the music program and talks to it, so
 // that no caller ever waits for the program. It starts the program at the
 // first open (or when asked), sends it the requests in the order they were
-// queued, and reads its answers. A program that ends unasked, or that owes an
-// answer for longer than the answer limit (a decoder that never returns), is
-// ended and reported in one line: the request it was working on and the rest
+// queued, and reads its answers. A program that ends unasked, that is not
+// ready within a start limit, or that owes an answer for longer than the
+// answer limit (a decoder that never returns), is ended and reported in one
+// line: the request it was working on and the rest
 // of that music are lost, and the requests from the next open on go to a
 // fresh program. Requests while no program runs are dropped.
 class MusicSupervisor {

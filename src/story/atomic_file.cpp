@@ -63,16 +63,12 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// <name>.tmp-XXXXXXXX of a store cut short, or <name>.tmp of one made by
-// earlier versions.
+// <name>.tmp-XXXXXXXX of a store cut short.
 bool IsTemporaryName(std::string_view entry, std::string_view name) {
     if (entry.size() <= name.size() || entry.substr(0, name.size()) != name) {
         return false;
     }
     const std::string_view tail = entry.substr(name.size());
-    if (tail == ".tmp") {
-        return true;
-    }
     if (tail.size() != kTemporaryTag.size() + kRandomDigits ||
         tail.substr(0, kTemporaryTag.size()) != kTemporaryTag) {
         return false;

@@ -4,7 +4,7 @@
 
 std::optional<std::size_t> FindDialogKey(std::string_view name) {
     for (std::size_t k = 0; k < kDialogKeys.size(); ++k) {
-        if (IniNamesMatch(name, kDialogKeys[k].name)) {
+        if (name.size() == kDialogKeys[k].name.size() && IniNamesMatch(name, kDialogKeys[k].name)) {
             return k;
         }
     }

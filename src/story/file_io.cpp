@@ -1,6 +1,7 @@
 #include "story/file_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,24 +63,35 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
     }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size));
+    if (const int error = ReadToEnd(file.Get(), limit, bytes); error != 0) {
+        RaiseCannotOpen(path, error);
+    }
+    return bytes;
+}
+
+int ReadToEnd(int fd, std::size_t limit, std::string& bytes) {
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
+        const ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd wanted{fd, POLLIN, 0};
+            poll(&wanted, 1, -1);
+            continue;
+        }
         if (got < 0) {
-            RaiseCannotOpen(path, errno);
+            return errno;
         }
         if (got == 0) {
-            break;
+            return 0;
         }
         if (bytes.size() + static_cast<std::size_t>(got) >= limit) {
-            RaiseCannotOpen(path, EFBIG);
+            return EFBIG;
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    return bytes;
 }
 
 void CreateFolderOf(const std::string& path) {

@@ -48,6 +48,11 @@ enum class FileEntry {
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
                                          FileEntry entry);
 
+// Appends what fd gives, up to its end, to bytes: waiting for more when fd was
+// left non-blocking, and stopping once bytes would reach limit. Returns 0, or
+// the reason it stopped short as an errno value (EFBIG at the limit).
+int ReadToEnd(int fd, std::size_t limit, std::string& bytes);
+
 // Creates the folders of path's folder part unless it names one already.
 // Raises "Could not create directory ...".
 void CreateFolderOf(const std::string& path);

@@ -5,13 +5,13 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "story/ascii_case.h"
 #include "story/atomic_file.h"
 #include "story/file_io.h"
+#include "story/folded_name_table.h"
 #include "story/ini_integer.h"
 
 namespace {
@@ -47,26 +47,6 @@ std::size_t NextOf(std::string_view text, char c, std::size_t from) {
     return std::min(text.find(c, from), text.size());
 }
 
-struct LineCount {
-    std::size_t lines = 1;
-    std::size_t headers = 1;
-};
-
-// Every section and entry comes from a line of its own: sizing the lists from
-// the count of line feeds and of lines opening with "[" spares a large file
-// the copies and fresh pages of each growth.
-LineCount CountLines(std::string_view text) {
-    LineCount count;
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-         at = text.find('\n', at + 1)) {
-        ++count.lines;
-        if (at + 1 < text.size() && text[at + 1] == '[') {
-            ++count.headers;
-        }
-    }
-    return count;
-}
-
 std::string WithoutLineBreaks(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
@@ -84,18 +64,7 @@ std::string ReadIniFileBytes(const std::string& path) {
 }
 
 bool IniNamesMatch(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    if (a == b) {
-        return true;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return a == b || SameIgnoringAsciiCase(a, b);
 }
 
 std::string_view UnquotedIniValue(std::string_view value) {
@@ -108,9 +77,8 @@ std::string_view UnquotedIniValue(std::string_view value) {
 
 namespace {
 
-// Where a key or a value lies: a range of the file's text, or, with the top
-// bit of at set, the whole of one written string. Sixteen bytes an entry keep
-// a large story's index small.
+// Where a name, a key or a value lies: a range of the file's text, or, with
+// the top bit of at set, the whole of one written string.
 struct TextRef {
     std::uint32_t at = 0;
     std::uint32_t size = 0;
@@ -121,27 +89,107 @@ struct IniEntry {
     TextRef value;
 };
 
+constexpr std::uint32_t kFromText = UINT32_MAX;
+
+// A section keeps only where its lines stand in the text: its entries are read
+// from there again whenever a lookup needs them, so that a large story's index
+// is a few bytes a section instead of a few bytes a line. A section that is
+// written to gets entries of its own.
 struct IniSection {
-    std::string_view name;
-    std::size_t firstEntry = 0;
-    std::size_t entryCount = 0;
+    TextRef name;
+    // The text from the end of the header line to the start of the next one.
+    std::uint32_t bodyBegin = 0;
+    std::uint32_t bodyEnd = 0;
+    // The section's place in edited once it has been written to.
+    std::uint32_t edited = kFromText;
 };
 
-struct FoldedHash {
-    std::size_t operator()(std::string_view name) const noexcept {
-        std::size_t hash = 14695981039346656037ULL;
-        for (char c : name) {
-            hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ULL;
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Splits text into lines: a line ends at CR LF, a lone CR or a lone LF, and a
+// line end at the very end of the text adds no empty line. Each line end is
+// searched for only once, so that a file of lone CR (or lone LF) line ends is
+// still read in one pass.
+class LineSplitter {
+  public:
+    explicit LineSplitter(std::string_view text)
+        : text_(text), nextLineFeed_(NextOf(text, '\n', 0)), nextReturn_(NextOf(text, '\r', 0)) {}
+
+    // The next line without its line end; false at the end of the text.
+    bool Next(std::string_view& line) {
+        if (next_ >= text_.size()) {
+            return false;
         }
-        return hash;
+        begin_ = next_;
+        if (nextLineFeed_ < begin_) {
+            nextLineFeed_ = NextOf(text_, '\n', begin_);
+        }
+        if (nextReturn_ < begin_) {
+            nextReturn_ = NextOf(text_, '\r', begin_);
+        }
+        const std::size_t lineEnd = std::min(nextLineFeed_, nextReturn_);
+        line = text_.substr(begin_, lineEnd - begin_);
+        const bool crLf = lineEnd < text_.size() && text_[lineEnd] == '\r' &&
+                          lineEnd + 1 < text_.size() && text_[lineEnd + 1] == '\n';
+        next_ = lineEnd == text_.size() ? lineEnd : lineEnd + (crLf ? 2 : 1);
+        return true;
     }
+    // Where the line Next gave last begins.
+    std::size_t Begin() const { return begin_; }
+
+    // Moves on, without seeing the lines on the way, to the next line whose
+    // first byte after its leading blanks is c.
+    void SkipToLineOpeningWith(char c) {
+        for (std::size_t from = next_;;) {
+            const std::size_t found = text_.find(c, from);
+            if (found == std::string_view::npos) {
+                next_ = text_.size();
+                return;
+            }
+            std::size_t start = found;
+            while (start > next_ && !IsLineEnd(text_[start - 1]) && IsTrimmed(text_[start - 1])) {
+                --start;
+            }
+            if (start == next_ || IsLineEnd(text_[start - 1])) {
+                next_ = start;
+                return;
+            }
+            from = found + 1;
+        }
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t begin_ = 0;
+    std::size_t next_ = 0;
+    std::size_t nextLineFeed_;
+    std::size_t nextReturn_;
 };
 
-struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return IniNamesMatch(a, b);
-    }
+bool IsHeader(std::string_view line) {
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+// A trimmed, non-empty line inside a section, which is never a header.
+struct BodyLine {
+    IniLineKind kind = IniLineKind::Bare;
+    std::string_view key;    // Comment: the whole line
+    std::string_view value;  // Key and Bare
 };
+
+BodyLine ClassifyBodyLine(std::string_view line) {
+    if (line.front() == ';') {
+        return {IniLineKind::Comment, line, {}};
+    }
+    if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+        const std::string_view key = Trim(line.substr(0, equals));
+        return {key.empty() ? IniLineKind::Bare : IniLineKind::Key, key,
+                Trim(line.substr(equals + 1))};
+    }
+    return {IniLineKind::Bare, {}, line};
+}
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -149,35 +197,44 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 struct IniDocument::Index {
     TextEncoding encoding = TextEncoding::Utf8;
-    // Section names and the index point into text or written, whose bytes
-    // stay in place when the document is moved.
+    // Names and entries point into text or written, whose bytes stay in place
+    // when the document is moved.
     std::unique_ptr<const std::string> text = std::make_unique<const std::string>();
     std::deque<std::string> written;
     std::vector<IniSection> sections;
-    std::vector<IniEntry> entries;
-    std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> firstSection;
+    std::vector<std::vector<IniEntry>> edited;
+    FoldedNameTable firstSection;
     mutable std::string lastFoundName;
     mutable std::size_t lastFound = kNone;
+    // The entries of the section read from the text last, since readers ask
+    // for the keys of one section in a row.
+    mutable std::vector<IniEntry> readEntries;
+    mutable std::size_t readSection = kNone;
 
     void Parse(std::string contents, const std::string& path, IniLineObserver* observer);
-    void AddLine(std::string_view line, std::size_t number, std::size_t column,
-                 IniLineObserver* observer);
-    void AddSection(std::string_view name);
+    void AddSection(TextRef name, std::uint32_t bodyBegin);
     std::size_t FindSection(std::string_view name) const;
-    std::size_t FindKey(std::size_t section, std::string_view key) const;
+    // Valid until the next call of Entries or of a write.
+    const std::vector<IniEntry>& Entries(std::size_t section) const;
+    std::vector<IniEntry>& EditedEntries(std::size_t section);
+    bool HoldsNonComment(std::size_t section) const;
+    const IniEntry* FindKey(const std::vector<IniEntry>& entries, std::string_view key) const;
     TextRef Keep(std::string_view part);
     TextRef InText(std::string_view part) const;
     std::string_view View(TextRef ref) const;
+    std::string_view Body(const IniSection& section) const;
     std::string BuildLines() const;
     void Clear();
 };
 
 void IniDocument::Index::Clear() {
     lastFound = kNone;
+    readSection = kNone;
+    readEntries.clear();
     written.clear();
     sections.clear();
-    entries.clear();
-    firstSection.clear();
+    edited.clear();
+    firstSection.Clear();
 }
 
 void IniDocument::Index::Parse(std::string contents, const std::string& path,
@@ -189,123 +246,140 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
     Clear();
 
     const std::string_view bytes = *text;
-    const LineCount count = CountLines(bytes);
-    entries.reserve(count.lines);
-    sections.reserve(count.headers);
-    firstSection.reserve(count.headers);
-    // The next line feed and carriage return at or after begin; each is
-    // searched again only once begin has passed it, so that a file of lone CR
-    // (or lone LF) line ends is still read in one pass.
-    std::size_t nextLineFeed = NextOf(bytes, '\n', 0);
-    std::size_t nextReturn = NextOf(bytes, '\r', 0);
-    std::size_t begin = 0;
-    std::size_t number = 1;
-    while (begin < bytes.size()) {
-        if (nextLineFeed < begin) {
-            nextLineFeed = NextOf(bytes, '\n', begin);
+    LineSplitter lines(bytes);
+    std::string_view raw;
+    for (std::size_t number = 1; lines.Next(raw); ++number) {
+        const std::string_view line = Trim(raw);
+        if (line.empty()) {
+            continue;
         }
-        if (nextReturn < begin) {
-            nextReturn = NextOf(bytes, '\r', begin);
-        }
-        const std::size_t lineEnd = std::min(nextLineFeed, nextReturn);
-        const std::string_view line = Trim(bytes.substr(begin, lineEnd - begin));
-        AddLine(line, number, static_cast<std::size_t>(line.data() - bytes.data()) - begin,
-                observer);
-        if (lineEnd == bytes.size()) {
-            break;
-        }
-        const bool crLf =
-            bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() && bytes[lineEnd + 1] == '\n';
-        begin = lineEnd + (crLf ? 2 : 1);
-        ++number;
-    }
-}
-
-void IniDocument::Index::AddSection(std::string_view name) {
-    if (IsLookupName(name)) {
-        firstSection.try_emplace(name, sections.size());
-    }
-    sections.push_back({name, entries.size(), 0});
-}
-
-void IniDocument::Index::AddLine(std::string_view line, std::size_t number, std::size_t column,
-                                 IniLineObserver* observer) {
-    if (line.empty()) {
-        return;
-    }
-    IniLine seen;
-    seen.number = number;
-    seen.column = column;
-    seen.text = line;
-    const bool inSection = !sections.empty();
-    const bool header = line.size() >= 2 && line.front() == '[' && line.back() == ']';
-    if ((line.front() == ';' && !inSection) || header) {
-        const std::string_view name = header ? line.substr(1, line.size() - 2) : line;
-        AddSection(name);
-        if (observer != nullptr) {
+        IniLine seen;
+        seen.number = number;
+        seen.column = static_cast<std::size_t>(line.data() - raw.data());
+        seen.text = line;
+        const bool header = IsHeader(line);
+        if (header || (line.front() == ';' && sections.empty())) {
+            const auto begin = static_cast<std::uint32_t>(lines.Begin());
+            if (!sections.empty()) {
+                sections.back().bodyEnd = begin;
+            }
+            const std::string_view name = header ? line.substr(1, line.size() - 2) : line;
+            AddSection(InText(name), static_cast<std::uint32_t>(begin + raw.size()));
             seen.kind = header ? IniLineKind::Header : IniLineKind::CommentBlock;
             seen.name = name;
-            observer->OnLine(seen);
-        }
-        return;
-    }
-    if (!inSection) {
-        if (observer != nullptr) {
+        } else if (sections.empty()) {
             seen.kind = IniLineKind::Dropped;
-            observer->OnLine(seen);
+        } else if (observer != nullptr) {
+            const BodyLine body = ClassifyBodyLine(line);
+            seen.kind = body.kind;
+            seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
+            seen.value = body.value;
         }
-        return;
+        if (observer != nullptr) {
+            observer->OnLine(seen);
+        } else if (!sections.empty()) {
+            // Inside a section only headers change the index.
+            lines.SkipToLineOpeningWith('[');
+        }
     }
-    IniEntry entry;
-    if (line.front() == ';') {
-        entry.key = InText(line);
-        seen.kind = IniLineKind::Comment;
-    } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-        seen.key = Trim(line.substr(0, equals));
-        seen.value = Trim(line.substr(equals + 1));
-        seen.kind = seen.key.empty() ? IniLineKind::Bare : IniLineKind::Key;
-        entry.key = InText(seen.key);
-        entry.value = InText(seen.value);
-    } else {
-        seen.value = line;
-        entry.value = InText(line);
+    if (!sections.empty()) {
+        sections.back().bodyEnd = static_cast<std::uint32_t>(bytes.size());
     }
-    entries.push_back(entry);
-    ++sections.back().entryCount;
-    if (observer != nullptr) {
-        observer->OnLine(seen);
+}
+
+void IniDocument::Index::AddSection(TextRef name, std::uint32_t bodyBegin) {
+    const std::string_view shown = View(name);
+    if (IsLookupName(shown)) {
+        firstSection.AddFirst(shown, static_cast<std::uint32_t>(sections.size()),
+                              [this](std::uint32_t at) { return View(sections[at].name); });
     }
+    sections.push_back({name, bodyBegin, bodyBegin, kFromText});
 }
 
 std::size_t IniDocument::Index::FindSection(std::string_view name) const {
     if (!IsLookupName(name)) {
         return kNone;
     }
-    // Readers ask for the keys of one section in a row: the last section found
-    // is tried first. A found section stays the first of its name.
+    // A found section stays the first of its name.
     if (lastFound != kNone && name == lastFoundName) {
         return lastFound;
     }
-    const auto found = firstSection.find(name);
-    if (found == firstSection.end()) {
+    const std::optional<std::uint32_t> found =
+        firstSection.Find(name, [this](std::uint32_t at) { return View(sections[at].name); });
+    if (!found) {
         return kNone;
     }
     lastFoundName.assign(name);
-    lastFound = found->second;
+    lastFound = *found;
     return lastFound;
 }
 
-std::size_t IniDocument::Index::FindKey(std::size_t section, std::string_view key) const {
-    if (section == kNone || !IsLookupName(key)) {
-        return kNone;
-    }
+std::string_view IniDocument::Index::Body(const IniSection& section) const {
+    return std::string_view(*text).substr(section.bodyBegin, section.bodyEnd - section.bodyBegin);
+}
+
+const std::vector<IniEntry>& IniDocument::Index::Entries(std::size_t section) const {
     const IniSection& s = sections[section];
-    for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
-        if (IniNamesMatch(View(entries[i].key), key)) {
-            return i;
+    if (s.edited != kFromText) {
+        return edited[s.edited];
+    }
+    if (readSection == section) {
+        return readEntries;
+    }
+    readEntries.clear();
+    LineSplitter lines(Body(s));
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        if (!line.empty()) {
+            const BodyLine body = ClassifyBodyLine(line);
+            readEntries.push_back({InText(body.key), InText(body.value)});
         }
     }
-    return kNone;
+    readSection = section;
+    return readEntries;
+}
+
+std::vector<IniEntry>& IniDocument::Index::EditedEntries(std::size_t section) {
+    IniSection& s = sections[section];
+    if (s.edited == kFromText) {
+        std::vector<IniEntry> entries = Entries(section);
+        s.edited = static_cast<std::uint32_t>(edited.size());
+        edited.push_back(std::move(entries));
+        readSection = kNone;
+    }
+    return edited[s.edited];
+}
+
+bool IniDocument::Index::HoldsNonComment(std::size_t section) const {
+    const IniSection& s = sections[section];
+    if (s.edited != kFromText) {
+        const std::vector<IniEntry>& entries = edited[s.edited];
+        return std::any_of(entries.begin(), entries.end(),
+                           [this](const IniEntry& e) { return !IsComment(View(e.key)); });
+    }
+    LineSplitter lines(Body(s));
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        if (!line.empty() && line.front() != ';') {
+            return true;
+        }
+    }
+    return false;
+}
+
+const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries,
+                                            std::string_view key) const {
+    if (!IsLookupName(key)) {
+        return nullptr;
+    }
+    for (const IniEntry& entry : entries) {
+        if (entry.key.size == key.size() && IniNamesMatch(View(entry.key), key)) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 TextRef IniDocument::Index::Keep(std::string_view part) {
@@ -315,6 +389,10 @@ TextRef IniDocument::Index::Keep(std::string_view part) {
 }
 
 TextRef IniDocument::Index::InText(std::string_view part) const {
+    // An empty part may have no place in the text.
+    if (part.empty()) {
+        return {};
+    }
     return {static_cast<std::uint32_t>(part.data() - text->data()),
             static_cast<std::uint32_t>(part.size())};
 }
@@ -329,22 +407,22 @@ std::string_view IniDocument::Index::View(TextRef ref) const {
 std::string IniDocument::Index::BuildLines() const {
     std::string lines;
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const IniSection& s = sections[i];
-        const bool commentNamed = IsComment(s.name);
+        const std::string_view name = View(sections[i].name);
+        const bool commentNamed = IsComment(name);
         if (commentNamed) {
-            lines += s.name;
+            lines += name;
         } else {
             lines += '[';
-            lines += s.name;
+            lines += name;
             lines += ']';
         }
         lines += kCrLf;
-        for (std::size_t e = s.firstEntry; e < s.firstEntry + s.entryCount; ++e) {
-            const std::string_view key = View(entries[e].key);
+        for (const IniEntry& entry : Entries(i)) {
+            const std::string_view key = View(entry.key);
             lines += key;
             if (!IsComment(key)) {
                 lines += '=';
-                lines += View(entries[e].value);
+                lines += View(entry.value);
             }
             lines += kCrLf;
         }
@@ -400,25 +478,17 @@ std::string_view IniDocument::Text() const {
 
 bool IniDocument::HasSection(std::string_view section) const {
     const std::size_t found = index_->FindSection(section);
-    if (found == kNone) {
-        return false;
-    }
-    const IniSection& s = index_->sections[found];
-    for (std::size_t i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
-        if (!IsComment(index_->View(index_->entries[i].key))) {
-            return true;
-        }
-    }
-    return false;
+    return found != kNone && index_->HoldsNonComment(found);
 }
 
 std::string IniDocument::ReadText(std::string_view section, std::string_view key,
                                   std::string_view defaultText) const {
-    const std::size_t found = index_->FindKey(index_->FindSection(section), key);
-    if (found == kNone) {
+    const std::size_t found = index_->FindSection(section);
+    const IniEntry* entry = found == kNone ? nullptr : index_->FindKey(index_->Entries(found), key);
+    if (entry == nullptr) {
         return std::string(defaultText);
     }
-    return std::string(UnquotedIniValue(index_->View(index_->entries[found].value)));
+    return std::string(UnquotedIniValue(index_->View(entry->value)));
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
@@ -439,20 +509,13 @@ void IniDocument::WriteText(std::string_view section, std::string_view key,
         std::size_t target = index.FindSection(WithoutLineBreaks(section));
         if (target == kNone) {
             target = index.sections.size();
-            index.AddSection(index.View(index.Keep(section)));
+            index.AddSection(index.Keep(section), 0);
         }
-        const std::size_t found = index.FindKey(target, WithoutLineBreaks(key));
-        if (found != kNone) {
-            index.entries[found].value = index.Keep(value);
+        std::vector<IniEntry>& entries = index.EditedEntries(target);
+        if (const IniEntry* found = index.FindKey(entries, WithoutLineBreaks(key))) {
+            entries[static_cast<std::size_t>(found - entries.data())].value = index.Keep(value);
         } else {
-            IniSection& s = index.sections[target];
-            const auto at = static_cast<std::ptrdiff_t>(s.firstEntry + s.entryCount);
-            index.entries.insert(index.entries.begin() + at,
-                                 IniEntry{index.Keep(key), index.Keep(value)});
-            ++s.entryCount;
-            for (std::size_t later = target + 1; later < index.sections.size(); ++later) {
-                ++index.sections[later].firstEntry;
-            }
+            entries.push_back({index.Keep(key), index.Keep(value)});
         }
     }
     StoreUnlessHeld();

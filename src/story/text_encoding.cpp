@@ -1,6 +1,7 @@
 #include "story/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -148,6 +149,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        // Eight ASCII bytes at a time, which most story text is.
+        if (pos + 8 <= text.size()) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + pos, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
         const std::size_t length = Utf8SequenceLength(text, pos);
         if (length == 0) {
             return false;

@@ -18,7 +18,7 @@ trap "exit 1" TERM INT
 player="$(BuildDir "$root")/quillmere"
 while (($#)); do
     case "$1" in
-        --player) player="$2"; shift 2 ;;
+        --player) player="$(realpath -m "$2")"; shift 2 ;;
         *) Fail "unknown argument $1" ;;
     esac
 done

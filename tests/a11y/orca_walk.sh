@@ -145,4 +145,4 @@ Step "answer 3 to a broken picture: the error box" 3 \
 timeout 5 xdotool key Return || Fail "could not press Enter in the error box"
 
 StopOrca
-/usr/bin/python3 "$here/orca_speech.py" "$log" "$steps"
+/usr/bin/python3 "$here/orca_speech.py" "$log" "$steps" || Fail "Orca did not speak every step once"

@@ -207,6 +207,47 @@ TEST_F(PredictionCacheTest, NamesNoLongerPredictedAreCalledOffAndFailuresDropped
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 2);
 }
 
+// A picture not predicted (load, restart, a way the predictions did not
+// cover) is decoded here, and the predictions left behind stop taking
+// processor time from it; a picture already decoded stays for a later answer.
+TEST_F(PredictionCacheTest, APictureNotPredictedCallsOffTheUnfinishedPredictions) {
+    for (const char* name : {"a", "b", "c", "needed"}) {
+        WritePicture(folder, std::string("pictures/") + name + ".png",
+                     SolidPicture(16, 16, Qt::green));
+    }
+    std::atomic<bool> cancelSeen = false;
+    PicturePredictions predictions([&](const QString& path, const std::atomic<bool>& cancelled) {
+        if (path.endsWith(QStringLiteral("a.png"))) {
+            return LoadPictureFile(path, cancelled);
+        }
+        // Would run for ten seconds unless called off.
+        for (int waited = 0; waited < 10000 && !cancelled; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        cancelSeen = cancelSeen || cancelled;
+        return LoadPictureFile(path, cancelled);
+    });
+    predictions.Predict({"pictures/a.png"});
+    predictions.WaitUntilIdle();
+    predictions.Predict({"pictures/a.png", "pictures/b.png", "pictures/c.png"});
+    while (predictions.CurrentCounts().predictionsStarted < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(predictions.Load("pictures/needed.png").size(), QSize(16, 16));
+    predictions.WaitUntilIdle();
+    EXPECT_LT(timer.elapsed(), 5000) << "the running prediction went on to its end";
+    EXPECT_TRUE(cancelSeen);
+    const PicturePredictions::Counts counts = predictions.CurrentCounts();
+    EXPECT_EQ(counts.loadDecodes, 1);
+    EXPECT_EQ(counts.predictionsDecoded, 1) << "only a.png";
+    EXPECT_EQ(predictions.HeldPictures(), 1U);
+    EXPECT_EQ(predictions.Load("pictures/a.png").size(), QSize(16, 16));
+    EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 1);
+}
+
 // Decodes at once stay within bounds: a JPEG whose size means more than
 // 64 MiB with libjpeg's own buffers is decoded only when shown, while a PNG of
 // the same size, at 30 MB, is decoded ahead.

@@ -13,9 +13,13 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "support/table_rows.h"
 #include "support/temp_folder.h"
+#include "support/terminal_controls.h"
 
 namespace {
 
@@ -295,6 +299,100 @@ TEST_F(CheckedDemo, TheSvgMapIsDrawnByARealBrowser) {
     EXPECT_GT(ShareOf(picture, QColor("#a1d99b")), 0.001);
     EXPECT_GT(ShareOf(picture, QColor("#e0e0e0")), 0.0002);
     EXPECT_GT(ShareOf(picture, QColor("#000000")), 0.0002);
+}
+
+// A terminal control in the story's folder name and in a key: the text and
+// JSON reports and the error for a story that is not there show it as its
+// code point, and never print it.
+class CheckTerminalTextTest : public testing::TestWithParam<TerminalControl> {};
+
+TEST_P(CheckTerminalTextTest, ReportsAndErrorsShowTheControl) {
+    const TerminalControl& control = GetParam();
+    TempFolder folder;
+    folder.Write("tale" + control.utf8 + "/game.ini",
+                 "[dialog0]\nmessage=a\nx" + control.utf8 + "y=1\n");
+    const QString story = QString::fromStdString("tale" + control.utf8);
+    const std::string file = "tale" + control.shown + "/game.ini";
+    const auto expectNoControl = [&](const CheckRun& run) {
+        EXPECT_EQ(run.out.find(control.utf8), std::string::npos) << Quoted(run.out);
+        EXPECT_EQ(run.err.find(control.utf8), std::string::npos) << Quoted(run.err);
+    };
+
+    const CheckRun text = RunCheck({story}, folder.Path());
+    expectNoControl(text);
+    EXPECT_EQ(
+        text.out.rfind(
+            file + ":3: warning: x" + control.shown + "y is not a dialog key and is never read", 0),
+        0U)
+        << text.out;
+
+    const CheckRun json = RunCheck({"--format=json", story}, folder.Path());
+    expectNoControl(json);
+    const QJsonArray findings =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();
+    ASSERT_EQ(findings.size(), 1) << json.out;
+    EXPECT_EQ(findings[0].toObject()["file"].toString().toStdString(), file);
+    EXPECT_EQ(findings[0].toObject()["message"].toString().toStdString().rfind(
+                  "x" + control.shown + "y is not", 0),
+              0U);
+
+    const CheckRun missing = RunCheck({story + "-gone"}, folder.Path());
+    EXPECT_EQ(missing.status, 2);
+    expectNoControl(missing);
+    EXPECT_EQ(missing.err,
+              "quillmere-check: tale" + control.shown + "-gone: No such file or directory\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, CheckTerminalTextTest, testing::ValuesIn(TerminalControls()),
+                         RowNamed{});
+
+// A map that cannot be written is no story that cannot be read: the
+// findings stand, and the status and the message say what failed.
+TEST(CheckProgramTest, AMapThatCannotBeWrittenGivesStatus3) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=a\nfirstDirection=x\n");
+    for (const std::string map : {"gone/story.svg", "gone/story.dot"}) {
+        const CheckRun run = RunCheck({"--map", QString::fromStdString(map)}, folder.Path());
+        EXPECT_EQ(run.status, 3) << map;
+        EXPECT_EQ(run.out.rfind("game.ini:3: error: ", 0), 0U) << run.out;
+        EXPECT_EQ(run.err, "1 error, 0 warnings\nquillmere-check: Could not write the map " + map +
+                               ": No such file or directory\n");
+    }
+}
+
+TEST(CheckProgramTest, HelpAndManualNameEveryExitStatus) {
+    const std::string help = RunCheck({"--help"}).out;
+    std::ifstream page(SOURCE_FOLDER "/packaging/quillmere-check.1");
+    const std::string manual{std::istreambuf_iterator<char>(page),
+                             std::istreambuf_iterator<char>()};
+    for (const char* status : {"0", "1", "2", "3"}) {
+        EXPECT_NE(help.find("\n  " + std::string(status) + "  "), std::string::npos) << status;
+        EXPECT_NE(manual.find(".B " + std::string(status) + "\n"), std::string::npos) << status;
+    }
+    EXPECT_NE(help.find("\n  --play or --coverage: --expect, --save, --dialog\n"),
+              std::string::npos)
+        << help;
+}
+
+// Standard input as a script is read within the story file's size limit:
+// endless input is refused, not gathered until memory runs out.
+TEST(CheckProgramTest, EndlessStandardInputIsRefusedAsTooLarge) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=a\n");
+    for (const QString option : {"--play", "--expect", "--save"}) {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+        process.setStandardInputFile("/dev/zero");
+        QStringList arguments = {option, "-"};
+        if (option != "--play") {
+            arguments << "--play" << QString::fromStdString(folder.Write("s.txt", "1\n").string());
+        }
+        process.start(CHECK_PROGRAM, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << option.toStdString();
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(process.readAllStandardError().toStdString(),
+                  "quillmere-check: <stdin>: File too large\n");
+    }
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\x01"
                                "b\x1B"
                                "c",
-                               "a?b?c"}),
+                               "a<U+0001>b<U+001B>c"}),
     [](const testing::TestParamInfo<AuthorText>& info) { return std::string(info.param.name); });
 
 TEST(StoryMapTest, AnAnswerCannotAddALinkToTheDotFile) {

@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"header of an unreachable dialog",
                   "[dialog0]\nmessage=a\n [dialog1] \nmessage=b\n", kUtf16, 2, 1, 10},
         RangeCase{"a line that is no header", "[dialog0]\nmessage=a\n[dialog1] ; x\n", kUtf16, 2, 0,
-                  13}),
+                  13},
+        RangeCase{"line one after a byte order mark in utf 16",
+                  "\xEF\xBB\xBFkey=1\n[dialog0]\nmessage=a\n", kUtf16, 0, 1, 6},
+        RangeCase{"line one after a byte order mark in utf 8",
+                  "\xEF\xBB\xBFkey=1\n[dialog0]\nmessage=a\n", kUtf8, 0, 3, 8}),
     [](const testing::TestParamInfo<RangeCase>& info) { return RowName(info.param.name); });
 
 }  // namespace

@@ -355,6 +355,21 @@ TEST_F(OpenStory, RenameSwapsTwoDialogsAndEveryDirectionToThem) {
               "message = The end\n");
 }
 
+TEST_F(OpenStory, ColumnsOfLineOneCountTheByteOrderMarkOfTheEditorsText) {
+    // U+FEFF is one UTF-16 unit before "[dialog0]".
+    Open("\xEF\xBB\xBF" + kStory);
+    const QJsonObject prepared = Ask("textDocument/prepareRename", 0, 8).toObject();
+    EXPECT_EQ(prepared["placeholder"], "0");
+    EXPECT_EQ(Compact(prepared["range"]),
+              Compact(QJsonObject{{"start", PositionJson(0, 8)}, {"end", PositionJson(0, 9)}}));
+    const QJsonValue edit = Ask("textDocument/rename", 3, 17, {{"newName", "2"}});
+    const std::string renamed =
+        AppliedEdits(story, edit["changes"][QString::fromStdString(uri)].toArray());
+    EXPECT_EQ(renamed.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(renamed.find("firstDirection = 2\n"), std::string::npos);
+    EXPECT_NE(renamed.find("[dialog2]\nmessage = The lighthouse"), std::string::npos);
+}
+
 struct RefusedRename {
     const char* name;
     std::size_t line;

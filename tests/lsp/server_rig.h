@@ -52,7 +52,15 @@ class ServerRig {
                {{"textDocument", QJsonObject{{"uri", QString::fromStdString(uri)},
                                              {"languageId", "ini"},
                                              {"version", 1},
-                                             {"text", QString::fromStdString(text)}}}});
+                                             {"text", EditorText(text)}}}});
+    }
+    // The text as an editor holds it; QString::fromStdString alone would drop
+    // a byte-order mark at its start.
+    static QString EditorText(const std::string& text) {
+        if (ByteOrderMarkLength(text) == 0) {
+            return QString::fromStdString(text);
+        }
+        return QChar(0xFEFF) + QString::fromStdString(text.substr(ByteOrderMarkLength(text)));
     }
     // The diagnostics the server publishes for the uri once it is due.
     QJsonArray Diagnostics(const std::string& uri) {

@@ -144,8 +144,8 @@ TEST(IniStoreFailureTest, UnreadableFileRaisesTheOpenMessage) {
 }
 
 // What a story folder may ship at a temporary name beside save.ini: the store
-// neither opens nor follows it, and only a regular file, a leftover of a store
-// cut short, is taken away.
+// neither opens nor follows it, and only a regular file at a store's own
+// name, a leftover of a store cut short, is taken away.
 enum class Shipped { LinkOutside, DanglingLink, Folder, RegularFile };
 
 struct ShippedEntryCase {
@@ -205,6 +205,10 @@ TEST_P(ShippedTemporaryEntryTest, IsNeitherFollowedNorLeftToPileUp) {
             expected.push_back(c.entry);
             break;
         case Shipped::RegularFile:
+            if (c.entry == "save.ini.tmp") {
+                EXPECT_EQ(story.Read(c.entry), "[save]\r\ncurrentDialog=9\r\n");
+                expected.push_back(c.entry);
+            }
             break;
     }
     std::sort(expected.begin(), expected.end());
@@ -216,16 +220,16 @@ TEST_P(ShippedTemporaryEntryTest, IsNeitherFollowedNorLeftToPileUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ShippedTemporaryEntryTest,
-    testing::Values(ShippedEntryCase{"LinkToAFileOutside", "save.ini.tmp", Shipped::LinkOutside},
-                    ShippedEntryCase{"DanglingLink", "save.ini.tmp", Shipped::DanglingLink},
-                    ShippedEntryCase{"Folder", "save.ini.tmp", Shipped::Folder},
-                    ShippedEntryCase{"LeftoverRegularFile", "save.ini.tmp", Shipped::RegularFile},
-                    ShippedEntryCase{"LinkOutsideAtAStoresOwnName", "save.ini.tmp-0123abcd",
-                                     Shipped::LinkOutside},
-                    ShippedEntryCase{"FolderAtAStoresOwnName", "save.ini.tmp-0123abcd",
-                                     Shipped::Folder},
-                    ShippedEntryCase{"LeftoverOfAStoreCutShort", "save.ini.tmp-0123abcd",
-                                     Shipped::RegularFile}),
+    testing::Values(
+        ShippedEntryCase{"LinkToAFileOutside", "save.ini.tmp", Shipped::LinkOutside},
+        ShippedEntryCase{"DanglingLink", "save.ini.tmp", Shipped::DanglingLink},
+        ShippedEntryCase{"Folder", "save.ini.tmp", Shipped::Folder},
+        ShippedEntryCase{"RegularFileAtNoStoresName", "save.ini.tmp", Shipped::RegularFile},
+        ShippedEntryCase{"LinkOutsideAtAStoresOwnName", "save.ini.tmp-0123abcd",
+                         Shipped::LinkOutside},
+        ShippedEntryCase{"FolderAtAStoresOwnName", "save.ini.tmp-0123abcd", Shipped::Folder},
+        ShippedEntryCase{"LeftoverOfAStoreCutShort", "save.ini.tmp-0123abcd",
+                         Shipped::RegularFile}),
     [](const testing::TestParamInfo<ShippedEntryCase>& info) { return info.param.name; });
 
 void StoreDialog(const std::string& path, int dialog) {

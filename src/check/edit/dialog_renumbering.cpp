@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "check/finding.h"
+#include "check/terminal_text.h"
 #include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
@@ -32,7 +33,7 @@ std::int32_t DirectionOf(const TdialogClass& dialog, std::size_t k) {
 }
 
 std::string Quote(std::string_view text) {
-    return "\"" + Printable(std::string(text)) + "\"";
+    return "\"" + TerminalText(std::string(text)) + "\"";
 }
 
 std::string Section(std::int32_t number) {
@@ -258,7 +259,7 @@ void CheckDuplicates(const DialogPlaces& places, const DialogIndex& index, Findi
         const HeaderSeen& header = places.headers[h];
         findings.push_back(
             {header.line, Severity::Error, "duplicate-dialog",
-             "[" + Printable(std::string(header.name)) + "] is dialog " +
+             "[" + TerminalText(std::string(header.name)) + "] is dialog " +
                  std::to_string(header.number) +
                  " a second time; the player reads only the one at line " +
                  std::to_string(index.dialogs[first].line) +

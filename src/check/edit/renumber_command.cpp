@@ -7,6 +7,7 @@
 #include "check/edit/file_order.h"
 #include "check/edit/reading_order.h"
 #include "check/report.h"
+#include "check/terminal_text.h"
 #include "story/atomic_file.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
@@ -80,7 +81,7 @@ int RunRenumber(const std::string& storyFolder, const std::string& shownFile,
         err << "nothing to renumber: the " << renumbering.dialogs
             << (renumbering.dialogs == 1 ? " dialog is" : " dialogs are") << " already numbered in "
             << (request.order == RenumberOrder::Reading ? "reading" : "file") << " order; "
-            << shownFile << " is left untouched\n";
+            << TerminalText(shownFile) << " is left untouched\n";
         if (!request.inPlace) {
             out << *renumbering.bytes;
         }
@@ -88,7 +89,7 @@ int RunRenumber(const std::string& storyFolder, const std::string& shownFile,
     }
     if (request.inPlace) {
         StoreFileAtomically(path, *renumbering.bytes);
-        err << RenumberingSummary(renumbering) << " in " << shownFile << '\n';
+        err << RenumberingSummary(renumbering) << " in " << TerminalText(shownFile) << '\n';
     } else {
         out << *renumbering.bytes;
         out.flush();

@@ -10,6 +10,8 @@
 
 #include "check/story_graph.h"
 #include "check/story_lines.h"
+#include "check/terminal_text.h"
+#include "check/tool_files.h"
 #include "story/dialog_keys.h"
 #include "story/ini_document.h"
 #include "story/story_loader.h"
@@ -245,7 +247,7 @@ Matching Match(const Version& old, const Version& now) {
 // A message as a finding quotes it: its beginning, on one line.
 std::string Shown(const std::string& message) {
     constexpr std::size_t kShown = 60;
-    std::string shown = Printable(message);
+    std::string shown = TerminalText(message);
     if (shown.size() > kShown) {
         std::size_t cut = kShown;
         while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) {
@@ -358,7 +360,7 @@ class Comparison {
                 continue;  // it led to a removed dialog: reported there
             }
             Add(AnswerLine(j, k), Severity::Warning, "answer-retargeted",
-                AnswerKey(k) + " \"" + Printable(text) + "\" led " + Leads(old_, oldTarget) +
+                AnswerKey(k) + " \"" + TerminalText(text) + "\" led " + Leads(old_, oldTarget) +
                     " and now leads " + Leads(now_, target));
         }
     }
@@ -377,7 +379,8 @@ class Comparison {
                 for (std::size_t m = 0; m < kAnswers; ++m) {
                     if (AnswerText(now_.dialogs[q], m) == text) {
                         Add(AnswerLine(q, m), Severity::Note, "dialog-removed",
-                            what + "; " + AnswerKey(m) + " \"" + Printable(text) + "\" led to it");
+                            what + "; " + AnswerKey(m) + " \"" + TerminalText(text) +
+                                "\" led to it");
                         placed = true;
                         break;
                     }
@@ -399,11 +402,7 @@ class Comparison {
 }  // namespace
 
 StoryChanges CompareStories(const std::string& oldStoryFile, const std::string& storyFile) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(oldStoryFile, error)) {
-        throw std::runtime_error(oldStoryFile + ": no such file to compare with");
-    }
-    const Version old = Read(IniDocument::Open(oldStoryFile));
+    const Version old = Read(IniDocument::FromBytes(oldStoryFile, ReadToolInput(oldStoryFile)));
     StoryLines lines;
     const Version now = Read(IniDocument::Open(storyFile, &lines));
     const Matching matching = Match(old, now);

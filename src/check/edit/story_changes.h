@@ -28,8 +28,8 @@ struct StoryChanges {
     std::size_t removed = 0;
 };
 
-// Raises std::runtime_error when either file cannot be read, or when the old
-// one does not exist.
+// Raises std::runtime_error when either file cannot be read; the old one is
+// read as the checker's other inputs are (ReadToolInput).
 StoryChanges CompareStories(const std::string& oldStoryFile, const std::string& storyFile);
 
 // "matched 40 dialogs by their message and 1 by a similar message; 1 added,

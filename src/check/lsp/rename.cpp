@@ -75,7 +75,9 @@ QJsonArray RenumberingEdits(const StoryView& story, const DialogRenumbering& ren
     QJsonArray edits;
     for (const DialogNumberEdit& edit : renumbering.edits) {
         const std::size_t line = edit.line - 1;
-        const std::size_t column = edit.offset - story.text.LineStart(line);
+        // The offsets count in the text without its byte-order mark.
+        const std::size_t column =
+            edit.offset + story.text.MarkLength() - story.text.LineStart(line);
         edits.append(TextEdit(story.Range(edit.line, {column, edit.length}), edit.replacement));
     }
     return edits;

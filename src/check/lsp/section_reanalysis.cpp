@@ -53,7 +53,7 @@ bool ReanalyseSection(StoryAnalysis& analysis, const std::string& folder, const 
     const std::size_t begin = text.LineStart(section.line - 1);
     const std::size_t end = last ? text.Text().size() : text.LineStart(edited.lastLine);
     edited.text = text.Text().substr(begin, end - begin);
-    StoryOutline fresh;
+    StoryOutline fresh(text.MarkLength());
     if (!RecheckDialogSection(analysis.check, folder, edited, CheckOptions{}, &fresh)) {
         return false;
     }

@@ -6,8 +6,8 @@
 
 namespace {
 
-LineSpan SpanOf(std::string_view part, const IniLine& line) {
-    return {line.column + static_cast<std::size_t>(part.data() - line.text.data()), part.size()};
+LineSpan SpanOf(std::string_view part, const IniLine& line, std::size_t column) {
+    return {column + static_cast<std::size_t>(part.data() - line.text.data()), part.size()};
 }
 
 }  // namespace
@@ -30,9 +30,10 @@ void StoryOutline::OnLine(const IniLine& line) {
     OutlineLine seen;
     seen.number = line.number;
     seen.kind = line.kind;
-    seen.text = {line.column, line.text.size()};
+    const std::size_t column = line.column + (line.number == 1 ? markLength_ : 0);
+    seen.text = {column, line.text.size()};
     if (line.kind == IniLineKind::Header) {
-        seen.name = SpanOf(line.name, line);
+        seen.name = SpanOf(line.name, line, column);
         OutlineSection section;
         section.line = line.number;
         section.lastLine = line.number;
@@ -58,10 +59,10 @@ void StoryOutline::OnLine(const IniLine& line) {
         }
     }
     if (line.kind == IniLineKind::Key) {
-        seen.key = SpanOf(line.key, line);
+        seen.key = SpanOf(line.key, line, column);
     }
     if (line.kind == IniLineKind::Key || line.kind == IniLineKind::Bare) {
-        seen.value = SpanOf(line.value, line);
+        seen.value = SpanOf(line.value, line, column);
     }
     lines_.push_back(seen);
 }

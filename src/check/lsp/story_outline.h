@@ -53,8 +53,11 @@ struct OutlineSection {
 
 // Where the parts of each line, section and dialog of the story file stand:
 // what the editor's features point at. Filled while the reader reads the file.
+// Columns count in the editor's text: on line 1 they include the byte-order
+// mark that the reader takes off.
 class StoryOutline : public IniLineObserver {
   public:
+    explicit StoryOutline(std::size_t markLength = 0) : markLength_(markLength) {}
     void OnLine(const IniLine& line) override;
 
     const std::vector<OutlineLine>& Lines() const { return lines_; }
@@ -74,5 +77,6 @@ class StoryOutline : public IniLineObserver {
     std::vector<OutlineLine> lines_;
     std::vector<OutlineSection> sections_;
     std::unordered_map<std::int32_t, std::size_t> dialogs_;
+    std::size_t markLength_ = 0;
     bool inSection_ = false;
 };

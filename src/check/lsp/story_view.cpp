@@ -34,11 +34,12 @@ std::shared_ptr<StoryAnalysis> AnalyseStoryText(const std::string& folder, const
         return analysis;
     }
     try {
+        analysis->outline = StoryOutline(ByteOrderMarkLength(text));
         analysis->check = CheckStoryText(folder, text, CheckOptions{}, &analysis->outline);
     } catch (const std::exception& error) {
         analysis->refusal = error.what();
         analysis->check = {};
-        analysis->outline = {};
+        analysis->outline = StoryOutline();
     }
     return analysis;
 }

@@ -60,6 +60,11 @@ std::size_t TextDocument::LineStart(std::size_t line) const {
     return line < lineStarts_.size() ? lineStarts_[line] : text_.size();
 }
 
+std::size_t ByteOrderMarkLength(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+}
+
 std::size_t TextDocument::LineOf(std::size_t offset) const {
     return static_cast<std::size_t>(
         std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin() - 1);

@@ -9,6 +9,10 @@
 // UTF-16 code units (the protocol's default).
 enum class PositionEncoding { Utf8, Utf16 };
 
+// The bytes of the UTF-8 byte-order mark a text begins with, which the story
+// reader takes off: 3 or 0.
+std::size_t ByteOrderMarkLength(std::string_view text);
+
 // A place in the text as the protocol gives it: a line from 0 and a
 // character offset in the client's encoding.
 struct TextPosition {
@@ -23,6 +27,7 @@ class TextDocument {
     explicit TextDocument(std::string text = {});
 
     const std::string& Text() const { return text_; }
+    std::size_t MarkLength() const { return ByteOrderMarkLength(text_); }
     std::size_t LineCount() const { return lineStarts_.size(); }
     std::size_t LineStart(std::size_t line) const;
     // The line (from 0) a byte offset stands in.

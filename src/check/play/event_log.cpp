@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "check/play/shown_text.h"
+#include "check/terminal_text.h"
 
 void EventLog::Picture(std::string_view name) {
     Add("picture", name);
@@ -47,8 +47,6 @@ void EventLog::Add(std::string_view kind, std::string_view detail) {
     lines_ += kind;
     lines_ += ' ';
     // An event stays on its one line whatever its text holds.
-    for (const char c : ShownText(detail)) {
-        lines_ += (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    lines_ += TerminalText(detail);
     lines_ += "]\n";
 }

@@ -9,6 +9,7 @@
 #include "check/play/shown_text.h"
 #include "check/play/transcript_devices.h"
 #include "check/story_graph.h"
+#include "check/terminal_text.h"
 #include "commands/player_core.h"
 #include "presentation/start_dialog.h"
 
@@ -95,7 +96,8 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
         }
     };
     const auto report = [&](const std::string& typed) {
-        transcript << "> " << typed << '\n' << screen.Pane() << events.Take();
+        transcript << TerminalText("> " + typed + '\n' + screen.Pane() + events.Take(),
+                                   LineFeeds::Kept);
     };
 
     try {
@@ -133,9 +135,9 @@ void PlaythroughSession::Play(const Script& script, std::ostream& transcript, st
         if (terminating) {
             const std::size_t later = script.commands.size() - k - 1;
             if (later > 0) {
-                err << script.name << ':' << command.line << ": warning: exit ends the script; "
-                    << later << (later == 1 ? " later line is" : " later lines are")
-                    << " not run\n";
+                err << TerminalText(script.name) << ':' << command.line
+                    << ": warning: exit ends the script; " << later
+                    << (later == 1 ? " later line is" : " later lines are") << " not run\n";
             }
             break;
         }

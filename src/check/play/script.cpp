@@ -1,12 +1,6 @@
 #include "check/play/script.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
+#include "check/tool_files.h"
 
 namespace {
 
@@ -45,21 +39,5 @@ Script ParseScript(std::string name, const std::string& text) {
 }
 
 Script ReadScript(const std::string& path) {
-    if (path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        if (std::cin.bad()) {
-            throw std::runtime_error("<stdin>: cannot read the script");
-        }
-        return ParseScript("<stdin>", text.str());
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    }
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        throw std::runtime_error(path + ": cannot read the script");
-    }
-    return ParseScript(path, text);
+    return ParseScript(ToolInputName(path), ReadToolInput(path));
 }

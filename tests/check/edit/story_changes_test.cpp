@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,11 +152,28 @@ TEST(StoryChangesTest, AnEndingNoLongerReachedIsLost) {
               "firstAnswer \"On\" led to \"The end.\" and now leads nowhere");
 }
 
-TEST(StoryChangesTest, AMissingOldVersionIsAnError) {
+// The old version is read as the checker's other inputs are: a regular file
+// within the size limit, never a pipe that would be waited on or a device.
+TEST(StoryChangesTest, AnOldVersionThatIsNoRegularFileIsAnError) {
     TempFolder folder;
-    EXPECT_THROW(CompareStories((folder.Path() / "none.ini").string(),
-                                folder.Write("game.ini", kOld).string()),
-                 std::runtime_error);
+    const std::string story = folder.Write("game.ini", kOld).string();
+    const std::string fifo = (folder.Path() / "old.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = (folder.Path() / "old.zero").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& [old, reason] : std::vector<std::pair<std::string, std::string>>{
+             {(folder.Path() / "none.ini").string(), "No such file or directory"},
+             {fifo, "not a regular file"},
+             {zero, "not a regular file"}}) {
+        alarm(60);  // an old version that is waited on ends the test here
+        try {
+            CompareStories(old, story);
+            ADD_FAILURE() << old << " was compared";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), old + ": " + reason);
+        }
+        alarm(0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "check/terminal_text.h"
+#include "support/table_rows.h"
+#include "support/terminal_controls.h"
+
+namespace {
+
+class TerminalTextTest : public testing::TestWithParam<TerminalControl> {};
+
+TEST_P(TerminalTextTest, ShowsTheControlAsItsCodePoint) {
+    const TerminalControl& control = GetParam();
+    const std::string text = "a" + control.utf8 + "b";
+    EXPECT_EQ(TerminalText(text), "a" + control.shown + "b");
+    EXPECT_EQ(TerminalText(text, LineFeeds::Kept), "a" + control.shown + "b");
+    // Shown once, the text shows the same again: applying it twice is harmless.
+    EXPECT_EQ(TerminalText(TerminalText(text)), TerminalText(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TerminalTextTest, testing::ValuesIn(TerminalControls()),
+                         RowNamed{});
+
+TEST(TerminalTextTest, OrdinaryTextStaysAsItIs) {
+    for (const std::string text :
+         {"The lighthouse, at 3 o'clock: \"run!\" [x] {y} ~z", "Café, naïve, Straße",
+          "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85",
+          "\xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x99\x82 \xe2\x80\x94 \xe2\x80\x98q\xe2\x80\x99",
+          "\xc2\xa0no-break space, \xe2\x80\x8b zero width space", ""}) {
+        EXPECT_EQ(TerminalText(text), text) << Quoted(text);
+    }
+}
+
+TEST(TerminalTextTest, LineFeedsBreakLinesOnlyWhereKept) {
+    EXPECT_EQ(TerminalText("one\ntwo\r\n"), "one<U+000A>two<U+000D><U+000A>");
+    EXPECT_EQ(TerminalText("one\ntwo\r\n", LineFeeds::Kept), "one\ntwo<U+000D>\n");
+    EXPECT_EQ(TerminalText(std::string("nul\0byte", 8)), "nul<U+0000>byte");
+}
+
+TEST(TerminalTextTest, BytesThatAreNotUtf8ShowAsQuestionMarks) {
+    for (const auto& [bytes, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"a\xff"
+              "b",
+              "a?b"},
+             {"\xc2", "?"},
+             {"\xc0\x9b", "??"},            // an overlong CSI
+             {"\xed\xa0\x80", "???"},       // an encoded surrogate
+             {"\xf4\x90\x80\x80", "????"},  // above U+10FFFF
+             {"\xe2\x80", "??"},            // a bidirectional control cut short
+             {"\x9b[2J", "?[2J"}}) {        // a lone C1 byte
+        EXPECT_EQ(TerminalText(bytes), shown) << Quoted(bytes);
+    }
+}
+
+}  // namespace
