@@ -15,6 +15,7 @@ PLAY_PACKAGES := build-essential cmake pkg-config \
 # fixtures, the desktop's own readers of our desktop files and MIME type; and
 # clang-format for make format.
 TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
+	chromium-driver \
 	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
 	at-spi2-core python3-pyatspi dbus-daemon \
 	neovim emacs-nox elpa-eglot \
@@ -99,9 +100,11 @@ screenshot: setup build
 # against the dot program (package graphviz, for the bench only), the
 # language server's edits and requests against quillmere-check runs,
 # author mode's reload from the last write to the repaint, in parts, and
-# renumbering and comparing two versions against the load, and the
-# player's music calls against the real music program. Prints
-# figures; never fails on a timing.
+# renumbering and comparing two versions against the load, the player's
+# music calls against the real music program, and the HTML map's search in
+# headless Chromium at 10,000 dialogs. Prints figures; never fails on a
+# timing, except the HTML map's browser run, whose 200 ms search goal is a
+# test too.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -118,6 +121,7 @@ bench: setup
 	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
 	@$(RELEASE)/music_calls_bench
+	@python3 tests/check/html_map_browser.py $(RELEASE)/quillmere-check
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz
@@ -127,7 +131,7 @@ fuzz: setup
 		-DQUILLMERE_BENCH=OFF -DQUILLMERE_STRESS=OFF >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target ini_document_fuzz story_fuzz story_commands_fuzz \
 		lsp_server_fuzz
-	@ASAN_OPTIONS=detect_leaks=0 fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
+	@fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ)
 
 # Robustness: saves under kill -9, a full disk and unwritable folders, then
 # ten CPU-minutes of fuzzing. Fails on a lost save, a crash or a sanitizer

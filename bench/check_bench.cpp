@@ -4,7 +4,10 @@
 //          LoadStory of the same file (goal: at most 1.5 times);
 //   map    the SVG story map of branching stories of 1,000 and 10,000 dialogs
 //          (goals: 3 s and 30 s), against the dot program's default layout of
-//          the same graph (its DOT text as quillmere-check writes it).
+//          the same graph (its DOT text as quillmere-check writes it);
+//   html   the HTML story map of a branching story of 10,000 dialogs (goal:
+//          written in at most 30 s); the page's search in a browser is
+//          measured by the bench's html_map_browser.py run.
 // Prints figures; never fails on a timing.
 
 #include <signal.h>
@@ -161,6 +164,23 @@ void MapAgainstDot(const fs::path& root, std::int64_t dialogs, int rounds, doubl
     }
 }
 
+void HtmlMap(const fs::path& root, std::int64_t dialogs, double goalSeconds) {
+    const fs::path folder = root / ("html" + std::to_string(dialogs));
+    fs::create_directories(folder);
+    WriteBranchingStory(dialogs, (folder / kStoryFileName).string());
+    const StoryCheck check = CheckStory(folder.string(), {});
+    const std::optional<double> seconds = TimedInChild(
+        [&] { WriteStoryMap(check, (folder / "map.html").string()); }, goalSeconds * 4);
+    std::printf("html map, %lld dialogs of one to three answers, 3%% back\n",
+                static_cast<long long>(dialogs));
+    if (seconds) {
+        std::printf("  quillmere-check  %6.2f s   (goal: at most %.0f s), %.1f MB\n", *seconds,
+                    goalSeconds, static_cast<double>(fs::file_size(folder / "map.html")) / 1e6);
+    } else {
+        std::printf("  quillmere-check  failed or over %.0f s\n", goalSeconds * 4);
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -174,6 +194,7 @@ int main() {
         CheckAgainstLoad(root);
         MapAgainstDot(root, 1000, 3, 3, 60);
         MapAgainstDot(root, 10000, 1, 30, 120);
+        HtmlMap(root, 10000, 30);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "check_bench: %s\n", error.what());
         status = 1;

@@ -174,10 +174,10 @@ std::size_t MiddleMessage(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
 }
 
-// Types one character at the end of a line and takes it away again, each
-// change timed to its diagnostics.
+// Types one character at the end of a line (a blank, or a line end when
+// lineEnd) and takes it away again, each change timed to its diagnostics.
 void EditToDiagnostics(const fs::path& folder, const char* name, std::size_t line, double goalMs,
-                       bool againstChecker) {
+                       bool againstChecker, bool lineEnd = false) {
     const std::string text = ReadFile(folder / "game.ini");
     const std::string uri = FileUri((folder / "game.ini").string());
     ServerProcess server;
@@ -190,14 +190,17 @@ void EditToDiagnostics(const fs::path& folder, const char* name, std::size_t lin
     for (int round = 0; round < kRounds; ++round) {
         const int version = round + 2;
         const QJsonObject place = PositionJson(line, 10000);
+        const bool typing = round % 2 == 0;
+        const QJsonObject end = typing || !lineEnd ? place : PositionJson(line + 1, 0);
+        const char* typed = typing ? (lineEnd ? "\n" : " ") : "";
         const Clock::time_point start = Clock::now();
         server.Notify(
             "textDocument/didChange",
             {{"textDocument",
               QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", version}}},
              {"contentChanges",
-              QJsonArray{QJsonObject{{"range", QJsonObject{{"start", place}, {"end", place}}},
-                                     {"text", round % 2 == 0 ? " " : ""}}}}});
+              QJsonArray{QJsonObject{{"range", QJsonObject{{"start", place}, {"end", end}}},
+                                     {"text", typed}}}}});
         server.DiagnosticsOf(version);
         edits.push_back(std::chrono::duration<double>(server.Delivered() - start).count());
         if (againstChecker) {
@@ -271,6 +274,8 @@ int main(int argc, char** argv) {
         const std::string big = ReadFile(root / "big" / "game.ini");
         EditToDiagnostics(root / "big", "10,000 dialogs, in a message", MiddleMessage(big), 100,
                           true);
+        EditToDiagnostics(root / "big", "10,000 dialogs, a line end in a message",
+                          MiddleMessage(big), 100, true, true);
         EditToDiagnostics(root / "big",
                           "10,000 dialogs, in the comment above the first dialog (the whole story "
                           "read again)",

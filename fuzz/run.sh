@@ -11,6 +11,8 @@ if [[ $# -lt 1 || $# -gt 2 || ! $1 =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 seconds=$1
+# A leak fails the run, whatever the caller's sanitizer options say.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${2:-$here/../build-fuzz}" && pwd) || exit 2
 

@@ -50,11 +50,13 @@ const std::array<CheckOption, 19> kCheckOptions = {{
     {{"--decode", "", OptionValue::None, "", "decode every picture fully, not only its header",
       kCheckMode},
      [](CheckCommandLine& line, const std::optional<std::string>&) { line.decode = true; }},
-    {{"--map", "", OptionValue::Required, "FILE", "also write the story map, FILE.svg or FILE.dot",
+    {{"--map", "", OptionValue::Required, "FILE",
+      "also write the story map: FILE.svg, FILE.dot, or FILE.html\n(one page with search, zoom and "
+      "lists)",
       kCheckMode},
      [](CheckCommandLine& line, const std::optional<std::string>& value) {
-         if (!value->ends_with(".svg") && !value->ends_with(".dot")) {
-             throw UsageError("--map writes a .svg or a .dot file, not " + *value);
+         if (!value->ends_with(".svg") && !value->ends_with(".dot") && !value->ends_with(".html")) {
+             throw UsageError("--map writes a .svg, .dot or .html file, not " + *value);
          }
          line.mapFile = *value;
      }},

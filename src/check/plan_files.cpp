@@ -78,7 +78,12 @@ void WritePlanFiles(const PlaythroughPlan& plan, const DialogTable& dialogs,
         std::ostringstream problems;
         if (RunPlaythroughs(fs::absolute(storyFolder).string(), options, transcript, problems) !=
             0) {
-            throw std::runtime_error(scriptFile.string() + ": " + problems.str());
+            // One line of the message: the playthroughs' report without its line end.
+            std::string problem = problems.str();
+            while (!problem.empty() && problem.back() == '\n') {
+                problem.pop_back();
+            }
+            throw std::runtime_error(scriptFile.string() + ": " + problem);
         }
         WriteToolOutput((folder / (ScriptName(script) + ".transcript")).string(), transcript.str());
     }

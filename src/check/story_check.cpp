@@ -254,6 +254,30 @@ void CheckStoryWide(StoryCheck& check, MediaCheck& media) {
     CheckPaths(check.graph, *check.lines, check.findings);
 }
 
+// Whether a message names a line after the given one ("at line 12"), which an
+// edit that adds or takes away lines above it would move.
+bool NamesLineAfter(const std::string& message, std::size_t after) {
+    static constexpr std::string_view kLine = "line ";
+    for (std::size_t at = message.find(kLine); at != std::string::npos;
+         at = message.find(kLine, at + 1)) {
+        std::size_t number = 0;
+        std::size_t digits = at + kLine.size();
+        for (; digits < message.size() && message[digits] >= '0' && message[digits] <= '9' &&
+               number <= after;
+             ++digits) {
+            number = number * 10 + static_cast<std::size_t>(message[digits] - '0');
+        }
+        if (digits > at + kLine.size() && number > after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t Moved(std::size_t line, std::ptrdiff_t by) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line) + by);
+}
+
 // Counts the media a dialog names as used, as its check would.
 void NameMediaOf(const TdialogClass& dialog, MediaCheck& media) {
     for (const auto& [folder, name] :
@@ -381,18 +405,29 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     }
 
     Findings& findings = check.findings;
-    const auto inSection = [&](std::size_t line) {
-        return line > edited.header && line <= edited.lastLine;
-    };
+    const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
+    if (edited.linesAdded != 0 &&
+        std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+            const bool readAgain = finding.line > edited.header && finding.line <= lastBefore;
+            return !readAgain && NamesLineAfter(finding.message, edited.header);
+        })) {
+        return false;
+    }
     std::erase_if(findings, [&](const Finding& finding) {
-        return inSection(finding.line) || IsStoryWide(finding);
+        return (finding.line > edited.header && finding.line <= lastBefore) || IsStoryWide(finding);
     });
+    for (Finding& finding : findings) {
+        if (finding.line > lastBefore) {
+            finding.line = Moved(finding.line, edited.linesAdded);
+        }
+    }
     for (Finding& finding : lines.LineFindings()) {
-        if (inSection(finding.line)) {
+        if (finding.line > edited.header && finding.line <= edited.lastLine) {
             findings.push_back(std::move(finding));
         }
     }
     check.dialogs[number] = ReadDialog(section, edited.dialog);
+    check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
 
     MediaCheck media(storyFolder, options.decode);

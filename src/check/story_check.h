@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,12 +47,15 @@ StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
                           const CheckOptions& options, IniLineObserver* observer = nullptr);
 
 // A story file after an edit that stayed inside one read dialog's section,
-// below its header, and added or removed no line.
+// below its header.
 struct EditedSection {
     std::int32_t dialog = 0;
     std::size_t header = 0;  // the header's line
-    // The last line before the next header, or the file's last line.
+    // The last line before the next header, or the file's last line, after
+    // the edit.
     std::size_t lastLine = 0;
+    // The lines the edit added; negative for lines it took away.
+    std::ptrdiff_t linesAdded = 0;
     // The section's new text, from the start of its header's line to the end
     // of lastLine.
     std::string text;
@@ -62,8 +66,8 @@ struct EditedSection {
 // the dialog table and the graph too; only the media counts stay those of
 // the last whole check. The observer, when given, sees the section's lines.
 // Returns false, changing nothing in the check, when the edit did more than
-// that (a line now reads as a header, the section no longer holds an entry):
-// then only a whole check tells.
+// that (a line now reads as a header, the section no longer holds an entry)
+// or moved lines that a message names: then only a whole check tells.
 bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
                           const EditedSection& section, const CheckOptions& options,
                           IniLineObserver* observer = nullptr);

@@ -85,6 +85,26 @@ const DialogLines* StoryLines::Dialog(std::int32_t number) const {
     return found == dialogs_.end() ? nullptr : &found->second;
 }
 
+void StoryLines::MoveLinesAfter(std::size_t line, std::ptrdiff_t by) {
+    const auto move = [&](std::size_t& at) {
+        if (at > line) {
+            at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by);
+        }
+    };
+    for (auto& [number, dialog] : dialogs_) {
+        move(dialog.header);
+        for (std::size_t& key : dialog.keys) {
+            move(key);
+        }
+    }
+    for (auto& [number, at] : misnamed_) {
+        move(at);
+    }
+    for (auto& [name, at] : otherSections_) {
+        move(at);
+    }
+}
+
 void StoryLines::Add(const IniLine& line, Severity severity, const char* id, std::string message) {
     findings_.push_back({line.number, severity, id, std::move(message)});
 }

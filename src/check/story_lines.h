@@ -39,6 +39,8 @@ class StoryLines : public IniLineObserver {
     // Takes the lines of one dialog's section, read again after an edit
     // inside it.
     void ReplaceDialog(std::int32_t number, const DialogLines& lines) { dialogs_[number] = lines; }
+    // Moves every line after the given one by so many lines.
+    void MoveLinesAfter(std::size_t line, std::ptrdiff_t by);
 
   private:
     void OnHeader(const IniLine& line);

@@ -16,6 +16,7 @@
 
 #include "check/finding.h"
 #include "check/graphviz_context.h"
+#include "check/html_map.h"
 #include "check/map_text.h"
 #include "check/terminal_text.h"
 
@@ -226,6 +227,7 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
     for (const std::size_t at : split.parts[part]) {
         const std::string name = std::to_string(at);
         Agnode_t* node = agnode(g, Text(name.c_str()), 1);
+        Set(node, "id", "dialog" + name);
         const TdialogClass& dialog = check.dialogs[at];
         Set(node, "label", name + ": " + GraphvizLabel(FirstWords(dialog.message)));
         Set(node, "tooltip", GraphvizTooltip(Tooltip(check, at)));
@@ -274,14 +276,8 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
     }
 }
 
-struct SvgPart {
-    std::string svg;  // one <svg> element
-    double width = 0;
-    double height = 0;
-};
-
 // Lays out and renders one graph as an <svg> element sized in points.
-SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
+DrawnPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
     if (gvLayout(context, g, engine) != 0) {
         throw MapNotWritten("Could not lay out the map");
     }
@@ -296,7 +292,7 @@ SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
         throw MapNotWritten("Could not draw the map");
     }
     svg.erase(0, open);
-    SvgPart part;
+    DrawnPart part;
     // width="123pt" height="45pt": plain user units inside the whole map.
     for (const auto& [attribute, size] :
          {std::pair<const char*, double*>{"width=\"", &part.width}, {"height=\"", &part.height}}) {
@@ -314,48 +310,60 @@ SvgPart RenderPart(GVC_t* context, Agraph_t* g, const char* engine) {
 }
 
 // The parts side by side in rows, the legend first.
-void WriteComposed(const std::vector<SvgPart>& parts, const std::string& path) {
+MapDrawing PlaceParts(std::vector<DrawnPart> parts) {
     constexpr double kGap = 24;
     double area = 0;
-    for (const SvgPart& part : parts) {
+    for (const DrawnPart& part : parts) {
         area += (part.width + kGap) * (part.height + kGap);
     }
     double rowLimit = std::sqrt(area) * 1.5;
-    for (const SvgPart& part : parts) {
+    for (const DrawnPart& part : parts) {
         rowLimit = std::max(rowLimit, part.width);
     }
-    std::string body;
-    double x = 0, y = 0, rowHeight = 0, width = 0;
-    for (const SvgPart& part : parts) {
+    MapDrawing drawing;
+    double x = 0, y = 0, rowHeight = 0;
+    for (DrawnPart& part : parts) {
         if (x > 0 && x + part.width > rowLimit) {
             x = 0;
             y += rowHeight + kGap;
             rowHeight = 0;
         }
-        // Each part keeps its own <svg> element, placed by x and y.
-        body.append(part.svg, 0, 4);
-        body += " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"";
-        body.append(part.svg, 4, std::string::npos);
-        body += '\n';
+        part.x = x;
+        part.y = y;
         x += part.width + kGap;
-        width = std::max(width, x - kGap);
+        drawing.width = std::max(drawing.width, x - kGap);
         rowHeight = std::max(rowHeight, part.height);
     }
-    const double height = y + rowHeight;
+    drawing.height = y + rowHeight;
+    drawing.parts = std::move(parts);
+    return drawing;
+}
+
+// The whole map as one <svg> element; each part keeps its own <svg>
+// element, placed by x and y.
+std::string ComposedSvg(const MapDrawing& drawing) {
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"" +
+        std::to_string(drawing.width) + "pt\" height=\"" + std::to_string(drawing.height) +
+        "pt\" viewBox=\"0 0 " + std::to_string(drawing.width) + " " +
+        std::to_string(drawing.height) + "\">\n<title>Story map</title>\n";
+    for (const DrawnPart& part : drawing.parts) {
+        svg.append(part.svg, 0, 4);
+        svg += " x=\"" + std::to_string(part.x) + "\" y=\"" + std::to_string(part.y) + "\"";
+        svg.append(part.svg, 4, std::string::npos);
+        svg += '\n';
+    }
+    return svg + "</svg>\n";
+}
+
+void WriteMapFile(const std::string& text, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         CannotWrite(path, errno);
     }
-    const std::string head =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-        "width=\"" +
-        std::to_string(width) + "pt\" height=\"" + std::to_string(height) + "pt\" viewBox=\"0 0 " +
-        std::to_string(width) + " " + std::to_string(height) +
-        "\">\n"
-        "<title>Story map</title>\n";
-    const std::string all = head + body + "</svg>\n";
-    const bool written = std::fwrite(all.data(), 1, all.size(), file) == all.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int writeError = errno;
     if (std::fclose(file) != 0 || !written) {
         CannotWrite(path, written ? errno : writeError);
@@ -455,12 +463,12 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         around ? std::optional(AroundFocus(check, *around)) : std::nullopt;
     const MapLayout layout =
         MapLayoutFor(focused ? focused->parts.front().size() : check.dialogs.size());
-    if (!path.ends_with(".svg")) {
+    if (!path.ends_with(".svg") && !path.ends_with(".html")) {
         WriteDot(check, layout, focused ? *focused : WholeStory(check), path);
         return;
     }
     GVC_t* const context = GraphvizContext();
-    std::vector<SvgPart> parts;
+    std::vector<DrawnPart> parts;
     {
         Graph legend = NewGraph("legend", MapLayout{});
         Set(legend.get(), "label", "Story map");
@@ -480,5 +488,8 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         AddPart(graph.get(), check, split, part);
         parts.push_back(RenderPart(context, graph.get(), layout.engine));
     }
-    WriteComposed(parts, path);
+    const MapDrawing drawing = PlaceParts(std::move(parts));
+    WriteMapFile(
+        path.ends_with(".html") ? HtmlMapPage(check, split.parts, drawing) : ComposedSvg(drawing),
+        path);
 }

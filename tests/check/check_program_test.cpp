@@ -360,6 +360,25 @@ TEST(CheckProgramTest, AMapThatCannotBeWrittenGivesStatus3) {
     }
 }
 
+// The options that check a story are refused beside --play, with the usage,
+// not silently dropped.
+TEST(CheckProgramTest, PlayRefusesTheOptionsThatCheckAStory) {
+    TempFolder folder;
+    folder.Write("game.ini", "[dialog0]\nmessage=a\n");
+    folder.Write("s.txt", "1\n");
+    for (const QString option : {"--werror", "--decode", "--format=json", "--map=m.svg"}) {
+        const CheckRun run = RunCheck({"--play", "s.txt", option}, folder.Path());
+        EXPECT_EQ(run.status, 2) << option.toStdString();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("quillmere-check: " + option.section('=', 0, 0).toStdString() +
+                                    " does not go with --play\n\nusage: ",
+                                0),
+                  0U)
+            << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "m.svg"));
+}
+
 TEST(CheckProgramTest, HelpAndManualNameEveryExitStatus) {
     const std::string help = RunCheck({"--help"}).out;
     std::ifstream page(SOURCE_FOLDER "/packaging/quillmere-check.1");

@@ -16,25 +16,11 @@ namespace {
 
 // Bytes an author types: parts of keys, values, headers, comments and
 // directions, a few characters past ASCII and now and then a line end.
-const std::string_view kTyped[] = {"a",
-                                   "e",
-                                   "=",
-                                   "[",
-                                   "]",
-                                   ";",
-                                   "\"",
-                                   " ",
-                                   "\t",
-                                   "0",
-                                   "1",
-                                   "7",
-                                   "é",
-                                   "😀",
-                                   "Ж",
-                                   "image",
-                                   "music = x.ogg",
-                                   "\n",
-                                   "\r\n"};
+// clang-format off
+const std::string_view kTyped[] = {
+    "a", "e", "=", "[", "]", ";", "\"", " ", "\t", "0", "1", "7", "é", "😀", "Ж", "image",
+    "music = x.ogg", "[dialog1]", "\n", "\n", "\nfirstAnswer = more\n", "\r\n"};
+// clang-format on
 
 // A story whose edits move dialogs in and out of reach and media in and out
 // of use.
@@ -65,36 +51,46 @@ TEST_P(EditedStory, HasTheDiagnosticsAndOutlineOfItsTextOpenedAfresh) {
     TempFolder folder;
     WriteBrokenStory(GetParam().story, folder);
     const std::string uri = FileUri((folder.Path() / "game.ini").string());
-    TextDocument text(QString::fromStdString(GetParam().story.story).toStdString());
-    ServerRig edited;
-    edited.Open(uri, text.Text());
-    edited.Diagnostics(uri);
-    std::mt19937 random(20261217);
     const QJsonObject document{{"uri", QString::fromStdString(uri)}};
-    for (int version = 2; version < 150; ++version) {
-        const std::size_t line = random() % text.LineCount();
-        const TextPosition start{line, random() % (text.Line(line).size() + 2)};
-        const TextPosition end{line, start.character + (random() % 3 == 0 ? random() % 4 : 0)};
-        const std::string typed(random() % 2 == 0 ? kTyped[random() % std::size(kTyped)] : "");
-        edited.Notify(
-            "textDocument/didChange",
-            {{"textDocument",
-              QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", version}}},
-             {"contentChanges",
-              QJsonArray{QJsonObject{
-                  {"range", QJsonObject{{"start", PositionJson(start.line, start.character)},
-                                        {"end", PositionJson(end.line, end.character)}}},
-                  {"text", QString::fromStdString(typed)}}}}});
-        text.Replace(text.OffsetOf(start, PositionEncoding::Utf16),
-                     text.OffsetOf(end, PositionEncoding::Utf16), typed);
+    std::mt19937 random(20261217);
+    // Random edits soon break every header: start again from the story now
+    // and then.
+    for (int round = 0; round < 12; ++round) {
+        TextDocument text(QString::fromStdString(GetParam().story.story).toStdString());
+        ServerRig edited;
+        edited.Open(uri, text.Text());
+        edited.Diagnostics(uri);
+        for (int version = 2; version < 14; ++version) {
+            const std::size_t line = random() % text.LineCount();
+            const TextPosition start{line, random() % (text.Line(line).size() + 2)};
+            // Now and then up to the next line, joining the two.
+            const TextPosition end =
+                random() % 5 == 0
+                    ? TextPosition{line + 1, random() % 3}
+                    : TextPosition{line, start.character + (random() % 3 == 0 ? random() % 4 : 0)};
+            const std::string typed(random() % 2 == 0 ? kTyped[random() % std::size(kTyped)] : "");
+            edited.Notify(
+                "textDocument/didChange",
+                {{"textDocument",
+                  QJsonObject{{"uri", QString::fromStdString(uri)}, {"version", version}}},
+                 {"contentChanges",
+                  QJsonArray{QJsonObject{
+                      {"range", QJsonObject{{"start", PositionJson(start.line, start.character)},
+                                            {"end", PositionJson(end.line, end.character)}}},
+                      {"text", QString::fromStdString(typed)}}}}});
+            text.Replace(text.OffsetOf(start, PositionEncoding::Utf16),
+                         text.OffsetOf(end, PositionEncoding::Utf16), typed);
 
-        ServerRig fresh;
-        fresh.Open(uri, text.Text());
-        SCOPED_TRACE("after edit " + std::to_string(version - 1) + ":\n" + text.Text());
-        ASSERT_EQ(Compact(edited.Diagnostics(uri)), Compact(fresh.Diagnostics(uri)));
-        for (const char* outline : {"textDocument/documentSymbol", "textDocument/foldingRange"}) {
-            ASSERT_EQ(Compact(edited.Result(outline, {{"textDocument", document}}).toArray()),
-                      Compact(fresh.Result(outline, {{"textDocument", document}}).toArray()));
+            ServerRig fresh;
+            fresh.Open(uri, text.Text());
+            SCOPED_TRACE("after edit " + std::to_string(version - 1) + " of round " +
+                         std::to_string(round) + ":\n" + text.Text());
+            ASSERT_EQ(Compact(edited.Diagnostics(uri)), Compact(fresh.Diagnostics(uri)));
+            for (const char* outline :
+                 {"textDocument/documentSymbol", "textDocument/foldingRange"}) {
+                ASSERT_EQ(Compact(edited.Result(outline, {{"textDocument", document}}).toArray()),
+                          Compact(fresh.Result(outline, {{"textDocument", document}}).toArray()));
+            }
         }
     }
 }

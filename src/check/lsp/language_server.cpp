@@ -308,16 +308,23 @@ void LanguageServer::DidChange(const QJsonObject& params) {
         if (end < begin) {
             std::swap(begin, end);
         }
+        const std::optional<std::size_t> inside =
+            document->analysis ? SectionInsideOf(*document->analysis, document->text, begin, end)
+                               : std::nullopt;
+        if (!inside || (document->editedSection && document->editedSection != inside)) {
+            document->analysis.reset();
+        }
+        const std::size_t linesBefore = document->text.LineCount();
+        document->text.Replace(begin, end, text);
         if (document->analysis) {
-            const std::optional<std::size_t> inside =
-                SectionInsideOf(*document->analysis, document->text, begin, end, text);
-            if (!inside || (document->editedSection && document->editedSection != inside)) {
-                document->analysis.reset();
-            } else {
-                document->editedSection = inside;
+            document->editedSection = inside;
+            const auto linesAdded = static_cast<std::ptrdiff_t>(document->text.LineCount()) -
+                                    static_cast<std::ptrdiff_t>(linesBefore);
+            // The analysis's lines are those before the edit: move them now.
+            if (linesAdded != 0) {
+                ReanalyseEditedSection(*document, linesAdded);
             }
         }
-        document->text.Replace(begin, end, text);
     }
     document->version =
         static_cast<qint64>(params["textDocument"].toObject()["version"].toDouble());
@@ -353,22 +360,26 @@ LanguageServer::Document* LanguageServer::DocumentOf(const QJsonObject& params) 
     return found == documents_.end() ? nullptr : found->second.get();
 }
 
+void LanguageServer::ReanalyseEditedSection(Document& document, std::ptrdiff_t linesAdded) {
+    const std::size_t section = *document.editedSection;
+    document.editedSection.reset();
+    bool reanalysed = false;
+    if (document.text.Text().size() < storyLimit_) {
+        try {
+            reanalysed = ReanalyseSection(*document.analysis, *document.folder, document.text,
+                                          section, linesAdded);
+        } catch (const std::exception& error) {
+            log_ << "quillmere-check: reading one section again: " << error.what() << '\n';
+        }
+    }
+    if (!reanalysed) {
+        document.analysis.reset();
+    }
+}
+
 const StoryAnalysis& LanguageServer::AnalysisOf(Document& document) {
     if (document.analysis && document.editedSection) {
-        const std::size_t section = *document.editedSection;
-        document.editedSection.reset();
-        bool reanalysed = false;
-        if (document.text.Text().size() < storyLimit_) {
-            try {
-                reanalysed =
-                    ReanalyseSection(*document.analysis, *document.folder, document.text, section);
-            } catch (const std::exception& error) {
-                log_ << "quillmere-check: reading one section again: " << error.what() << '\n';
-            }
-        }
-        if (!reanalysed) {
-            document.analysis.reset();
-        }
+        ReanalyseEditedSection(document, 0);
     }
     if (!document.analysis) {
         document.editedSection.reset();

@@ -92,7 +92,8 @@ const OutlineSection* StoryOutline::Dialog(std::int32_t number) const {
     return found == dialogs_.end() ? nullptr : &sections_[found->second];
 }
 
-void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh) {
+void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh,
+                                  std::ptrdiff_t linesAdded) {
     OutlineSection& section = sections_[index];
     const OutlineSection& read = fresh.sections_.front();
     section.lastLine = read.lastLine;
@@ -101,19 +102,37 @@ void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh) 
         return line.number < wanted;
     };
     const auto first = std::lower_bound(lines_.begin(), lines_.end(), section.line, byNumber);
-    const auto last =
-        index + 1 < sections_.size()
-            ? std::lower_bound(first, lines_.end(), sections_[index + 1].line, byNumber)
-            : lines_.end();
+    const bool last = index + 1 == sections_.size();
+    auto after = last ? lines_.end()
+                      : std::lower_bound(first, lines_.end(), sections_[index + 1].line, byNumber);
     std::vector<OutlineLine> lines = fresh.lines_;
     for (OutlineLine& line : lines) {
         line.section = index;
     }
-    if (last - first == static_cast<std::ptrdiff_t>(lines.size())) {
-        std::move(lines.begin(), lines.end(), first);
+    if (after - first == static_cast<std::ptrdiff_t>(lines.size())) {
+        after = std::move(lines.begin(), lines.end(), first);
     } else {
-        const auto at = lines_.erase(first, last);
-        lines_.insert(at, std::make_move_iterator(lines.begin()),
-                      std::make_move_iterator(lines.end()));
+        const auto at = lines_.erase(first, after);
+        after = lines_.insert(at, std::make_move_iterator(lines.begin()),
+                              std::make_move_iterator(lines.end())) +
+                static_cast<std::ptrdiff_t>(lines.size());
+    }
+    if (linesAdded == 0) {
+        return;
+    }
+    const auto move = [linesAdded](std::size_t& line) {
+        line = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line) + linesAdded);
+    };
+    for (; after != lines_.end(); ++after) {
+        move(after->number);
+    }
+    for (std::size_t later = index + 1; later < sections_.size(); ++later) {
+        move(sections_[later].line);
+        move(sections_[later].lastLine);
+        for (std::size_t& key : sections_[later].keys) {
+            if (key != kNoLine) {
+                move(key);
+            }
+        }
     }
 }

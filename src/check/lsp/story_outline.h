@@ -69,9 +69,10 @@ class StoryOutline : public IniLineObserver {
     const OutlineSection* Dialog(std::int32_t number) const;
 
     // Takes the lines of section index, read again alone after an edit
-    // inside it that added or removed no line: fresh is the outline of that
-    // reading, its first section the one edited.
-    void ReplaceSection(std::size_t index, const StoryOutline& fresh);
+    // inside it that added so many lines (negative: took them away): fresh is
+    // the outline of that reading, its first section the one edited. The
+    // lines after the section move with it.
+    void ReplaceSection(std::size_t index, const StoryOutline& fresh, std::ptrdiff_t linesAdded);
 
   private:
     std::vector<OutlineLine> lines_;

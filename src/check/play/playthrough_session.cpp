@@ -1,7 +1,6 @@
 #include "check/play/playthrough_session.h"
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <stdexcept>
 
@@ -10,6 +9,7 @@
 #include "check/play/transcript_devices.h"
 #include "check/story_graph.h"
 #include "check/terminal_text.h"
+#include "check/tool_files.h"
 #include "commands/player_core.h"
 #include "presentation/start_dialog.h"
 
@@ -42,11 +42,7 @@ void WriteStartSave(const std::string& path, const std::optional<std::string>& b
     if (!bytes) {
         return;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-    if (!file.flush()) {
-        throw std::runtime_error("cannot copy the save file to " + path);
-    }
+    WriteToolOutput(path, *bytes);
 }
 
 // The answer a command chooses (1 to 4), or 0 for any other command.
