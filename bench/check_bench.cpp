@@ -116,8 +116,11 @@ void CheckAgainstLoad(const fs::path& root) {
     std::printf("check, %lld dialogs without media (medians of %zu alternating runs)\n",
                 static_cast<long long>(kDialogs), load.size());
     std::printf("  player's load  %7.0f ms\n", Median(load) * 1000);
-    std::printf("  check          %7.0f ms   %.2f x the load (goal: at most 1.5 x)\n",
-                Median(check) * 1000, Median(check) / Median(load));
+    const double ratio = Median(check) / Median(load);
+    std::printf(
+        "  check          %7.0f ms   %.2f x the load (goal: at most 1.5 x: %s; then 1.3 x: %s)\n",
+        Median(check) * 1000, ratio, ratio <= 1.5 ? "met" : "missed",
+        ratio <= 1.3 ? "met" : "missed");
 }
 
 void MapAgainstDot(const fs::path& root, std::int64_t dialogs, int rounds, double goalSeconds,
@@ -154,8 +157,8 @@ void MapAgainstDot(const fs::path& root, std::int64_t dialogs, int rounds, doubl
     if (ours.empty()) {
         std::printf("  quillmere-check  failed or over %.0f s\n", goalSeconds * 10);
     } else {
-        std::printf("  quillmere-check  %6.2f s   (goal: at most %.0f s)\n", Median(ours),
-                    goalSeconds);
+        std::printf("  quillmere-check  %6.2f s   (goal: at most %.0f s: %s)\n", Median(ours),
+                    goalSeconds, Median(ours) <= goalSeconds ? "met" : "missed");
     }
     if (peer.empty() || peerTimedOut) {
         std::printf("  dot default      over %.0f s (stopped)\n", dotLimitSeconds);

@@ -9,7 +9,8 @@
 // For each picture case two dialogs lead to each other. Each round, in a
 // rotating order, measures the floor and three ways of pressing Enter: with the
 // next picture predicted (decoded in the background while the reader reads),
-// not predicted (the path of load and restart), and with prediction switched
+// not predicted (the path of load and restart, taken while predictions of the
+// other pictures are still decoding), and with prediction switched
 // off, which is the player's path before prediction. Before each Enter the
 // background work has ended, as it would while a reader reads.
 // Wall time is the figure; the thread's processor time is shown beside it,
@@ -269,6 +270,7 @@ class Bench {
                     "\nfirstDirection=" + std::to_string(first + 1 - i) + "\n";
             }
             picture.fileMiB = double(QFileInfo(picture.files[0]).size()) / 1048576.0;
+            allFiles_.insert(allFiles_.end(), picture.files.begin(), picture.files.end());
         }
         QFile file(QStringLiteral("game.ini"));
         if (!file.open(QIODevice::WriteOnly) || file.write((story + dialogs).c_str()) < 0) {
@@ -309,6 +311,15 @@ class Bench {
             }
             if (way == kNotPredicted) {
                 form_.Predictions().Cancel();
+                // The reader leaves by a way nobody foresaw (load, restart) while
+                // the predictions of other pictures are still decoding.
+                std::vector<QString> others;
+                for (const QString& file : allFiles_) {
+                    if (file != next) {
+                        others.push_back(file);
+                    }
+                }
+                form_.Predictions().Predict(others);
             } else if (way == kPredictionOff) {
                 form_.Predictions().SetEnabled(false);
             }
@@ -454,6 +465,7 @@ class Bench {
         return dialog.id;
     }
 
+    std::vector<QString> allFiles_;
     SilentMusicDevice musicDevice_;
     IdleLauncher launcher_;
     ErrorReporter errors_;

@@ -158,20 +158,6 @@ FileDescriptor CreateTemporary(int folder, const std::string& path, const std::s
     CannotCreate(path, EEXIST);
 }
 
-bool WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
 void StoreFileAtomically(const std::string& path, std::string_view content) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // An open file descriptor, closed when it goes.
@@ -52,6 +53,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
 // left non-blocking, and stopping once bytes would reach limit. Returns 0, or
 // the reason it stopped short as an errno value (EFBIG at the limit).
 int ReadToEnd(int fd, std::size_t limit, std::string& bytes);
+
+// Writes all of bytes to fd, going on after interruptions. False when the
+// system wrote nothing or failed, errno telling why.
+bool WriteAll(int fd, std::string_view bytes);
 
 // Creates the folders of path's folder part unless it names one already.
 // Raises "Could not create directory ...".

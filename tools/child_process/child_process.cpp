@@ -46,20 +46,6 @@ std::string ChildOutcome::DescribeStatus() const {
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 ChildProcess ChildProcess::Start(const std::function<void(int reportFd)>& body) {
     int ends[2];
     if (pipe(ends) != 0) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "story/file_io.h"
+
 // A forked copy of this process with a pipe back to its parent, for tests,
 // stress and benchmark programs that run work apart: to survive a kill, to
 // take on limits or another user, or to measure a fresh heap. Links neither
@@ -49,6 +51,3 @@ class ChildProcess {
 
 // Runs work in a child and returns what it returned as the report.
 ChildOutcome RunInChild(const std::function<std::string()>& work);
-
-// Writes all of bytes, again after EINTR; false when the pipe or file refused.
-bool WriteAll(int fd, std::string_view bytes);

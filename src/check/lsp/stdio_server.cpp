@@ -10,25 +10,12 @@
 
 #include "check/lsp/language_server.h"
 #include "check/lsp/message_framing.h"
+#include "story/file_io.h"
 
 namespace {
 
 // A changed story waits at most this long for quiet input.
 constexpr std::chrono::milliseconds kLongestDelay{200};
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
 
 }  // namespace
 
