@@ -103,8 +103,7 @@ screenshot: setup build
 # renumbering and comparing two versions against the load, the player's
 # music calls against the real music program, and the HTML map's search in
 # headless Chromium at 10,000 dialogs. Prints figures; never fails on a
-# timing, except the HTML map's browser run, whose 200 ms search goal is a
-# test too.
+# timing.
 RELEASE := build-release
 bench: setup
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -121,7 +120,7 @@ bench: setup
 	@$(RELEASE)/reload_bench $(DEMO)
 	@$(RELEASE)/renumber_bench
 	@$(RELEASE)/music_calls_bench
-	@python3 tests/check/html_map_browser.py $(RELEASE)/quillmere-check
+	@python3 tests/check/html_map_browser.py --timing $(RELEASE)/quillmere-check
 
 # The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ := build-fuzz

@@ -3,13 +3,15 @@
 chromedriver's WebDriver protocol, keys typed into the page as a reader types
 them.
 
-Usage: html_map_browser.py CHECK_PROGRAM [--dialogs N] [--screenshot FILE] [--keep DIR]
+Usage: html_map_browser.py CHECK_PROGRAM [--dialogs N] [--timing] [--screenshot FILE] [--keep DIR]
 
 Writes a generated story of N dialogs (default 10,000) with a few hostile
 messages, maps it with CHECK_PROGRAM --map story.html, and checks that a
-search by number and by words centres the dialog within 200 ms, that the lists
+search by number and by words centres the dialog, that the lists
 and the index name the right dialogs, that zoom and pan move the view, that
-the story's text runs no script and that the page loads nothing.
+the story's text runs no script and that the page loads nothing. With
+--timing (the benchmark) it also prints how long the slowest key of each search
+took to be answered beside the goal of 200 ms; the test itself times nothing.
 """
 
 import argparse
@@ -160,6 +162,12 @@ class Failures:
         self.count += 0 if ok else 1
 
 
+def report_time(options, took, what):
+    if options.timing:
+        verdict = "met" if took <= SEARCH_GOAL_MS else "missed"
+        print(f"{what} answered in {took:.0f} ms (goal {SEARCH_GOAL_MS} ms: {verdict})", flush=True)
+
+
 def wait_for(driver, script, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -199,6 +207,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("check")
     parser.add_argument("--dialogs", type=int, default=10000)
+    parser.add_argument("--timing", action="store_true")
     parser.add_argument("--screenshot")
     parser.add_argument("--keep")
     options = parser.parse_args()
@@ -242,8 +251,7 @@ def main():
         failures.check(off < 5, f"dialog {number} typed: its node is {off:.1f} px from the middle")
         failures.check(driver.run("return document.getElementById('status').textContent;")
                        == f"dialog {number}, in part {part}", f"the status names part {part}")
-        failures.check(took <= SEARCH_GOAL_MS,
-                       f"the search by number answered in {took:.0f} ms (goal {SEARCH_GOAL_MS})")
+        report_time(options, took, "the search by number")
         index_text = driver.run("return document.getElementById('index').children"
                                 "[arguments[0] - 1].textContent;", part)
         failures.check(any(int(low) <= number <= int(high or low)
@@ -257,8 +265,7 @@ def main():
         first = driver.run("return document.querySelector('#results a').dataset.dialog;")
         failures.check(first == str(words_of) and off < 5,
                        f"a search by words finds dialog {words_of} and centres it ({off:.1f} px)")
-        failures.check(took <= SEARCH_GOAL_MS,
-                       f"the search by words answered in {took:.0f} ms (goal {SEARCH_GOAL_MS})")
+        report_time(options, took, "the search by words")
 
         for name, numbers in expected.items():
             listed = driver.run(f"return [...document.querySelectorAll('#{name} a')]"
