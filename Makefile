@@ -11,18 +11,20 @@ PLAY_PACKAGES := build-essential cmake pkg-config \
 	qt6-base-dev qt6-speech-dev qt6-declarative-dev qt6-image-formats-plugins fonts-liberation \
 	libsdl2-mixer-dev libgraphviz-dev xdg-utils ffmpeg
 # The tests (make test): GoogleTest, real X servers, speech, the screen
-# reader's interfaces, real editors, the map's renderers and ImageMagick for
-# GIF fixtures; and clang-format for make format.
+# reader's interfaces, real editors, the map's renderers, ImageMagick for GIF
+# fixtures, the desktop's own readers of our desktop files and MIME type; and
+# clang-format for make format.
 TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
 	chromium-driver \
 	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
 	at-spi2-core python3-pyatspi dbus-daemon \
-	neovim emacs-nox elpa-eglot clang-format
+	neovim emacs-nox elpa-eglot \
+	desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl libglib2.0-bin \
+	clang-format
 # CI and packaging (.ci/run, make package, make bench, make fuzz): the
 # fuzzers' compiler, the benchmark's peer inih, the Orca walk, the icon's
-# renderer, and the checks of the installed package and its desktop files.
-CI_PACKAGES := clang libclang-rt-14-dev libinih-dev orca librsvg2-bin \
-	lintian desktop-file-utils appstream libfile-mimeinfo-perl libglib2.0-bin procps
+# renderer, lintian, and pgrep for the checks of the installed package.
+CI_PACKAGES := clang libclang-rt-14-dev libinih-dev orca librsvg2-bin lintian procps
 PACKAGES := $(PLAY_PACKAGES) $(TEST_PACKAGES) $(CI_PACKAGES)
 
 .PHONY: setup setup-play print-packages build test package play bench fuzz stress stress-ci walk \

@@ -147,7 +147,8 @@ double CheckerRun(const fs::path& folder) {
     const std::string command =
         std::string(CHECK_PROGRAM) + " --format=json '" + folder.string() + "' >/dev/null 2>&1";
     const Clock::time_point start = Clock::now();
-    (void)std::system(command.c_str());
+    // Findings make the checker exit with 1: only the time counts.
+    [[maybe_unused]] const int status = std::system(command.c_str());
     return SecondsSince(start);
 }
 
