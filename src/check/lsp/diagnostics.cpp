@@ -91,6 +91,10 @@ std::string Compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
+std::string Compact(const QJsonArray& array) {
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
+}
+
 // What makes one diagnostic: its finding and the characters it covers.
 std::string DiagnosticKey(const Finding& finding, const CharacterSpan& characters) {
     std::string key = std::to_string(finding.line) + ' ' + std::to_string(characters.start) + ' ' +
@@ -146,6 +150,39 @@ const DiagnosticsWriter::Body& DiagnosticsWriter::BodyOf(const Finding& finding)
         .first->second;
 }
 
+void DiagnosticsWriter::AppendRange(std::string& diagnostic, const CharacterSpan& characters) {
+    // Ranges of the same characters differ only in their line: the library
+    // writes each such range once at line 0, and the line's number alone
+    // for each diagnostic.
+    static constexpr std::string_view kLine = "\"line\":";
+    std::string key = std::to_string(characters.start) + ' ' + std::to_string(characters.end);
+    auto shape = shapes_.find(key);
+    if (shape == shapes_.end()) {
+        const std::string written = Compact(RangeJson({0, characters.start, characters.end}));
+        RangeShape cut;
+        std::size_t from = 0;
+        for (int piece = 0; piece < 2; ++piece) {
+            const std::size_t line = written.find(kLine, from);
+            if (line == std::string::npos) {
+                throw std::logic_error("a range is not two positions");
+            }
+            cut.aroundLines[piece] = written.substr(from, line + kLine.size() - from);
+            // Past the line number written, "0".
+            from = line + kLine.size() + 1;
+        }
+        cut.aroundLines[2] = written.substr(from);
+        shape = shapes_.emplace(std::move(key), std::move(cut)).first;
+    }
+    const std::string line = Compact(QJsonArray{static_cast<qint64>(characters.line)});
+    const std::string_view number = std::string_view(line).substr(1, line.size() - 2);
+    const RangeShape& cut = shape->second;
+    diagnostic += cut.aroundLines[0];
+    diagnostic += number;
+    diagnostic += cut.aroundLines[1];
+    diagnostic += number;
+    diagnostic += cut.aroundLines[2];
+}
+
 std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 version) {
     // The notification is written with an empty list, into which the
     // diagnostics, each written alone, go.
@@ -165,6 +202,7 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
     if (story.analysis.refusal) {
         written_.clear();
         bodies_.clear();
+        shapes_.clear();
         body += Compact(RefusalDiagnostic(story));
     } else {
         std::unordered_map<std::string, std::string> kept;
@@ -182,7 +220,7 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
                 const Body& unplaced = BodyOf(finding);
                 diagnostic = unplaced.beforeRange;
                 diagnostic += ",\"range\":";
-                diagnostic += Compact(story.Range(finding.line, span));
+                AppendRange(diagnostic, characters);
                 diagnostic += unplaced.afterRange;
             }
             if (!first) {
@@ -196,6 +234,9 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         // Bodies of findings long gone are not kept for ever.
         if (bodies_.size() > 2 * written_.size() + kBodiesKeptAnyway) {
             bodies_.clear();
+        }
+        if (shapes_.size() > 2 * written_.size() + kBodiesKeptAnyway) {
+            shapes_.clear();
         }
     }
     body.append(envelope, inside, std::string::npos);

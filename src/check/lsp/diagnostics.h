@@ -37,7 +37,13 @@ class DiagnosticsWriter {
         std::string afterRange;
     };
     const Body& BodyOf(const Finding& finding);
+    // A range as written, cut where its two line numbers go.
+    struct RangeShape {
+        std::string aroundLines[3];
+    };
+    void AppendRange(std::string& diagnostic, const CharacterSpan& characters);
 
     std::unordered_map<std::string, std::string> written_;
     std::unordered_map<std::string, Body> bodies_;
+    std::unordered_map<std::string, RangeShape> shapes_;
 };

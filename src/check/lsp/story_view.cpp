@@ -66,9 +66,12 @@ CharacterSpan StoryView::Characters(std::size_t number, LineSpan span) const {
 }
 
 QJsonObject StoryView::Range(std::size_t number, LineSpan span) const {
+    return RangeJson(Characters(number, span));
+}
+
+QJsonObject RangeJson(const CharacterSpan& characters) {
     static const QString kEnd = QStringLiteral("end");
     static const QString kStart = QStringLiteral("start");
-    const CharacterSpan characters = Characters(number, span);
     QJsonObject range;
     range.insert(kEnd, PositionJson(characters.line, characters.end));
     range.insert(kStart, PositionJson(characters.line, characters.start));

@@ -79,6 +79,7 @@ class StoryView {
 // The protocol position of a JSON object, clamped to what sizes can hold.
 TextPosition PositionOf(const QJsonObject& position);
 QJsonObject PositionJson(std::size_t line, std::size_t character);
+QJsonObject RangeJson(const CharacterSpan& characters);
 // A file's URI from its path, and the path a file URI names (empty for other
 // URIs).
 std::string FileUri(const std::string& path);
