@@ -113,13 +113,20 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            Add(answerLine, Severity::Note, "answer-leads-nowhere",
-                std::string(answerKey) + " leads nowhere: " +
-                    (directionLine == 0 ? "there is no " + std::string(directionKey)
-                                        : std::string(directionKey) + " is 0") +
-                    (ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                              "restart"
-                            : "; choosing it does nothing"));
+            // The most common finding of all: its message is built in place.
+            std::string message(answerKey);
+            message += " leads nowhere: ";
+            if (directionLine == 0) {
+                message += "there is no ";
+                message += directionKey;
+            } else {
+                message += directionKey;
+                message += " is 0";
+            }
+            message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                                "restart"
+                              : "; choosing it does nothing";
+            Add(answerLine, Severity::Note, "answer-leads-nowhere", std::move(message));
         }
     }
 
