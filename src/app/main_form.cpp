@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/author_mode.h"
+#include "app/story_at_start.h"
 #include "app/text_conversion.h"
 #include "app/typing_redirect.h"
 #include "presentation/start_dialog.h"
@@ -86,11 +87,17 @@ QString WithLineBreaks(std::string_view entry) {
 
 TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
                      std::function<void()> requestTermination)
+    : TmainForm(musicDevice, launcher, errors, {}, std::move(requestTermination)) {}
+
+TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
+                     const std::vector<QString>& firstPictures,
+                     std::function<void()> requestTermination)
     : QWidget(nullptr),
       errors_(errors),
       player_(*this, *this, musicDevice, launcher,
               requestTermination ? std::move(requestTermination)
                                  : std::function<void()>([] { QCoreApplication::quit(); })) {
+    predictions_.Predict(firstPictures);
     BuildControls();
 }
 
@@ -186,7 +193,14 @@ void TmainForm::CentreOnScreens() {
 }
 
 void TmainForm::FormCreate() {
-    std::optional<DialogTable> dialogs = LoadStory();
+    StartStory(LoadStory());
+}
+
+void TmainForm::FormCreate(StoryAtStart& story) {
+    StartStory(story.Take());
+}
+
+void TmainForm::StartStory(std::optional<DialogTable> dialogs) {
     if (!dialogs) {
         AppendEntry(kStoryNotFound);
         return;

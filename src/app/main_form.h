@@ -24,6 +24,7 @@
 #include "story/dialog.h"
 
 class AuthorMode;
+class StoryAtStart;
 
 // The main window: the picture pane on top, the text pane below it and the
 // command input at the bottom, and the game they show.
@@ -34,11 +35,17 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     // done; by default it quits the application.
     TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
               std::function<void()> requestTermination = {});
+    // The same, decoding firstPictures ahead while the controls are built.
+    TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter& errors,
+              const std::vector<QString>& firstPictures,
+              std::function<void()> requestTermination = {});
     ~TmainForm() override;
 
     // Loads the story and presents its first dialog; runs before the window
     // is shown.
     void FormCreate();
+    // As FormCreate, on the story read before the window was built.
+    void FormCreate(StoryAtStart& story);
     // As FormCreate, on a story already read, starting at dialog start (inside
     // its table) with the picture and music of the way there.
     void FormCreate(DialogTable dialogs, std::int32_t start);
@@ -82,6 +89,7 @@ class TmainForm : public QWidget, public Screen, public InputLine {
     friend class MainFormAccess;
 
     void inputTextKeyPress(char32_t key);
+    void StartStory(std::optional<DialogTable> dialogs);
     void BuildControls();
     void KeepTextPaneLimits();
 

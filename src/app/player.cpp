@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/quillmere_application.h"
 #include "app/read_aloud.h"
+#include "app/story_at_start.h"
 #include "app/story_chooser.h"
 #include "app/text_size.h"
 #include "platform/desktop_launcher.h"
@@ -72,7 +73,14 @@ int RunPlayer(int argc, char** argv, MusicDevice& musicDevice,
         ChooseStoryFolderIfNone();
     }
 
-    TmainForm mainForm(musicDevice, launcher, errors);
+    // Without a story from the command line, the story file is read before
+    // the window is built, and the first picture decodes meanwhile.
+    std::optional<StoryAtStart> story;
+    if (!start.dialogs) {
+        story.emplace();
+    }
+    TmainForm mainForm(musicDevice, launcher, errors,
+                       story ? story->FirstPictures() : std::vector<QString>{});
     launcher.WaitWith(
         [&mainForm](const std::function<bool()>& ended) { mainForm.WaitForVideo(ended); });
     const AbortTarget aborts(abortTarget, mainForm);
@@ -83,7 +91,7 @@ int RunPlayer(int argc, char** argv, MusicDevice& musicDevice,
         if (start.dialogs) {
             mainForm.FormCreate(std::move(*start.dialogs), start.dialog);
         } else {
-            mainForm.FormCreate();
+            mainForm.FormCreate(*story);
         }
     } catch (...) {
         errors.ReportCurrentException();
