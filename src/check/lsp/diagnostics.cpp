@@ -58,12 +58,23 @@ LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline) {
     return line->text;
 }
 
-QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding) {
-    return {{"range", story.Range(finding.line, FindingSpan(finding, story.Outline()))},
-            {"severity", SeverityNumber(finding.severity)},
+namespace {
+
+// A finding's diagnostic but for its range.
+QJsonObject UnplacedDiagnostic(const Finding& finding) {
+    return {{"severity", SeverityNumber(finding.severity)},
             {"code", QString::fromStdString(finding.id)},
             {"source", kDiagnosticSource},
             {"message", QString::fromStdString(finding.message)}};
+}
+
+}  // namespace
+
+QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding) {
+    QJsonObject diagnostic = UnplacedDiagnostic(finding);
+    diagnostic.insert(QStringLiteral("range"),
+                      story.Range(finding.line, FindingSpan(finding, story.Outline())));
+    return diagnostic;
 }
 
 namespace {
@@ -91,6 +102,18 @@ std::string DiagnosticKey(const Finding& finding, const CharacterSpan& character
     return key;
 }
 
+constexpr std::size_t kBodiesKeptAnyway = 256;
+
+// What a diagnostic says apart from where: the same for the same finding on
+// any line.
+std::string BodyKey(const Finding& finding) {
+    std::string key = std::to_string(static_cast<int>(finding.severity)) + ' ';
+    key += finding.id;
+    key += '\0';
+    key += finding.message;
+    return key;
+}
+
 }  // namespace
 
 QJsonArray StoryDiagnostics(const StoryView& story) {
@@ -103,6 +126,24 @@ QJsonArray StoryDiagnostics(const StoryView& story) {
         diagnostics.append(DiagnosticOf(story, finding));
     }
     return diagnostics;
+}
+
+const DiagnosticsWriter::Body& DiagnosticsWriter::BodyOf(const Finding& finding) {
+    std::string key = BodyKey(finding);
+    if (const auto known = bodies_.find(key); known != bodies_.end()) {
+        return known->second;
+    }
+    // The library writes the keys in order: the range goes before the
+    // severity, as in the whole diagnostic written at once.
+    const std::string written = Compact(UnplacedDiagnostic(finding));
+    static constexpr std::string_view kSeverity = ",\"severity\":";
+    const std::size_t severity = written.rfind(kSeverity);
+    if (severity == std::string::npos) {
+        throw std::logic_error("a diagnostic has no severity");
+    }
+    return bodies_
+        .emplace(std::move(key), Body{written.substr(0, severity), written.substr(severity)})
+        .first->second;
 }
 
 std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 version) {
@@ -123,21 +164,26 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
     std::string body = envelope.substr(0, inside);
     if (story.analysis.refusal) {
         written_.clear();
+        bodies_.clear();
         body += Compact(RefusalDiagnostic(story));
     } else {
         std::unordered_map<std::string, std::string> kept;
         kept.reserve(story.analysis.check.findings.size());
         bool first = true;
         for (const Finding& finding : story.analysis.check.findings) {
-            const CharacterSpan characters =
-                story.Characters(finding.line, FindingSpan(finding, story.Outline()));
+            const LineSpan span = FindingSpan(finding, story.Outline());
+            const CharacterSpan characters = story.Characters(finding.line, span);
             std::string key = DiagnosticKey(finding, characters);
             std::string diagnostic;
             if (const auto known = written_.find(key); known != written_.end()) {
                 diagnostic = std::move(known->second);
                 written_.erase(known);
             } else {
-                diagnostic = Compact(DiagnosticOf(story, finding));
+                const Body& unplaced = BodyOf(finding);
+                diagnostic = unplaced.beforeRange;
+                diagnostic += ",\"range\":";
+                diagnostic += Compact(story.Range(finding.line, span));
+                diagnostic += unplaced.afterRange;
             }
             if (!first) {
                 body += ',';
@@ -147,6 +193,10 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
             kept.insert_or_assign(std::move(key), std::move(diagnostic));
         }
         written_ = std::move(kept);
+        // Bodies of findings long gone are not kept for ever.
+        if (bodies_.size() > 2 * written_.size() + kBodiesKeptAnyway) {
+            bodies_.clear();
+        }
     }
     body.append(envelope, inside, std::string::npos);
     return body;

@@ -23,12 +23,21 @@ QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding);
 
 // Writes the publishDiagnostics notifications of one open story. Each
 // diagnostic is written once and kept while its finding stays the same at
-// the same characters: after an edit only the changed ones are written anew.
+// the same characters: after an edit only the changed ones are written anew,
+// and a finding that only moved to another line gets only its range written.
 class DiagnosticsWriter {
   public:
     // The notification's body, compact JSON.
     std::string Notification(const StoryView& story, qint64 version);
 
   private:
+    // A diagnostic as written without its range, cut where the range goes.
+    struct Body {
+        std::string beforeRange;
+        std::string afterRange;
+    };
+    const Body& BodyOf(const Finding& finding);
+
     std::unordered_map<std::string, std::string> written_;
+    std::unordered_map<std::string, Body> bodies_;
 };

@@ -49,7 +49,14 @@ TextPosition PositionOf(const QJsonObject& position) {
 }
 
 QJsonObject PositionJson(std::size_t line, std::size_t character) {
-    return {{"line", static_cast<qint64>(line)}, {"character", static_cast<qint64>(character)}};
+    // Written for every diagnostic: keys without conversion, in the order
+    // the object keeps them.
+    static const QString kCharacter = QStringLiteral("character");
+    static const QString kLine = QStringLiteral("line");
+    QJsonObject position;
+    position.insert(kCharacter, static_cast<qint64>(character));
+    position.insert(kLine, static_cast<qint64>(line));
+    return position;
 }
 
 CharacterSpan StoryView::Characters(std::size_t number, LineSpan span) const {
@@ -59,9 +66,13 @@ CharacterSpan StoryView::Characters(std::size_t number, LineSpan span) const {
 }
 
 QJsonObject StoryView::Range(std::size_t number, LineSpan span) const {
+    static const QString kEnd = QStringLiteral("end");
+    static const QString kStart = QStringLiteral("start");
     const CharacterSpan characters = Characters(number, span);
-    return {{"start", PositionJson(characters.line, characters.start)},
-            {"end", PositionJson(characters.line, characters.end)}};
+    QJsonObject range;
+    range.insert(kEnd, PositionJson(characters.line, characters.end));
+    range.insert(kStart, PositionJson(characters.line, characters.start));
+    return range;
 }
 
 QJsonObject StoryView::SectionRange(const OutlineSection& section) const {
