@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <ostream>
+#include <string>
 
 #include "check/terminal_text.h"
 
@@ -29,10 +30,27 @@ FindingCounts CountFindings(const Findings& findings) {
 
 void WriteTextReport(const Findings& findings, const std::string& file, std::ostream& out) {
     const std::string fileText = TerminalText(file);
+    // The lines go out a block at a time, not piece by piece.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::string block;
+    block.reserve(kBlock + 1024);
     for (const Finding& finding : findings) {
-        out << fileText << ':' << finding.line << ": " << SeverityName(finding.severity) << ": "
-            << TerminalText(finding.message) << " [" << finding.id << "]\n";
+        block += fileText;
+        block += ':';
+        block += std::to_string(finding.line);
+        block += ": ";
+        block += SeverityName(finding.severity);
+        block += ": ";
+        AppendTerminalText(block, finding.message);
+        block += " [";
+        block += finding.id;
+        block += "]\n";
+        if (block.size() >= kBlock) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
     }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 void WriteJsonReport(const Findings& findings, const std::string& file, std::ostream& out) {

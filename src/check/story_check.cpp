@@ -47,9 +47,10 @@ std::optional<bool> FlagWordMeaning(const std::string& text) {
 
 class DialogChecker {
   public:
-    DialogChecker(const IniDocument& story, const DialogTable& dialogs, const StoryLines& lines,
+    // count: the dialogs in the story's table.
+    DialogChecker(const IniDocument& story, std::size_t count, const StoryLines& lines,
                   MediaCheck& media, Findings& findings)
-        : story_(story), dialogs_(dialogs), lines_(lines), media_(media), findings_(findings) {}
+        : story_(story), count_(count), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
         const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
@@ -59,7 +60,7 @@ class DialogChecker {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};
         const bool ending = std::none_of(directions.begin(), directions.end(), [&](std::int32_t d) {
-            return d > 0 && static_cast<std::size_t>(d) < dialogs_.size();
+            return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
             CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
@@ -101,7 +102,7 @@ class DialogChecker {
                 return;
             }
         }
-        const bool inside = direction > 0 && static_cast<std::size_t>(direction) < dialogs_.size();
+        const bool inside = direction > 0 && static_cast<std::size_t>(direction) < count_;
         if (direction != 0 && !inside) {
             Add(directionLine, Severity::Error, "direction-outside",
                 std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
@@ -112,13 +113,20 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            Add(answerLine, Severity::Note, "answer-leads-nowhere",
-                std::string(answerKey) + " leads nowhere: " +
-                    (directionLine == 0 ? "there is no " + std::string(directionKey)
-                                        : std::string(directionKey) + " is 0") +
-                    (ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                              "restart"
-                            : "; choosing it does nothing"));
+            // The most common finding of all: its message is built in place.
+            std::string message(answerKey);
+            message += " leads nowhere: ";
+            if (directionLine == 0) {
+                message += "there is no ";
+                message += directionKey;
+            } else {
+                message += directionKey;
+                message += " is 0";
+            }
+            message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                                "restart"
+                              : "; choosing it does nothing";
+            Add(answerLine, Severity::Note, "answer-leads-nowhere", std::move(message));
         }
     }
 
@@ -129,11 +137,11 @@ class DialogChecker {
         const DialogLines* written = lines_.Dialog(number);
         if (written != nullptr && written->header != 0) {
             const std::string at = " at line " + std::to_string(written->header);
-            if (static_cast<std::size_t>(number) == dialogs_.size()) {
+            if (static_cast<std::size_t>(number) == count_) {
                 return "; [dialog" + std::to_string(number) + "]" + at + " holds no keys";
             }
             return "; " + dialog + " is written" + at + " but never read: dialog " +
-                   std::to_string(dialogs_.size()) + " is missing";
+                   std::to_string(count_) + " is missing";
         }
         const auto misnamed = lines_.MisnamedDialogs().find(number);
         if (misnamed != lines_.MisnamedDialogs().end()) {
@@ -175,7 +183,7 @@ class DialogChecker {
     }
 
     const IniDocument& story_;
-    const DialogTable& dialogs_;
+    std::size_t count_;
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
@@ -315,11 +323,10 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     StoryCheck check;
     StoryLines& lines = *kept;
     check.lines = std::move(kept);
-    check.dialogs = ReadStory(story);
     check.findings = std::move(lines.LineFindings());
     Findings& findings = check.findings;
 
-    const std::size_t count = check.dialogs.size();
+    const std::size_t count = StoryLength(story);
     if (count == 0) {
         const DialogLines* first = lines.Dialog(0);
         findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
@@ -328,9 +335,14 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     CheckSectionsAfterTheEnd(lines, count, findings);
 
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(story, check.dialogs, lines, media, findings);
-    for (const TdialogClass& dialog : check.dialogs) {
-        dialogChecker.Check(dialog, *lines.Dialog(dialog.id));
+    DialogChecker dialogChecker(story, count, lines, media, findings);
+    // Each dialog is checked right after it is read, while the reader still
+    // holds its section's entries for the checker's own reads.
+    check.dialogs.reserve(count);
+    for (std::size_t at = 0; at < count; ++at) {
+        const auto number = static_cast<std::int32_t>(at);
+        const TdialogClass& dialog = check.dialogs.emplace_back(ReadDialog(story, number));
+        dialogChecker.Check(dialog, *lines.Dialog(number));
     }
     CheckStoryWide(check, media);
     check.media = media.Counts();
@@ -434,7 +446,7 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     for (const TdialogClass& dialog : check.dialogs) {
         NameMediaOf(dialog, media);
     }
-    DialogChecker(section, check.dialogs, *check.lines, media, findings)
+    DialogChecker(section, check.dialogs.size(), *check.lines, media, findings)
         .Check(check.dialogs[number], *after);
     CheckStoryWide(check, media);
     section.Close();

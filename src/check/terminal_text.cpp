@@ -1,5 +1,6 @@
 #include "check/terminal_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "story/text_encoding.h"
@@ -38,7 +39,18 @@ void AppendCodePoint(std::string& out, char32_t c) {
 
 std::string TerminalText(std::string_view text, LineFeeds lineFeeds) {
     std::string shown;
-    shown.reserve(text.size());
+    AppendTerminalText(shown, text, lineFeeds);
+    return shown;
+}
+
+void AppendTerminalText(std::string& shown, std::string_view text, LineFeeds lineFeeds) {
+    // Most of what the tools print is printable ASCII, which stays as it is.
+    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    if (std::all_of(text.begin(), text.end(), printable)) {
+        shown += text;
+        return;
+    }
+    shown.reserve(shown.size() + text.size());
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if ((byte >= 0x20 && byte < 0x7F) || (byte == '\n' && lineFeeds == LineFeeds::Kept)) {
@@ -60,5 +72,4 @@ std::string TerminalText(std::string_view text, LineFeeds lineFeeds) {
         }
         at += length;
     }
-    return shown;
 }

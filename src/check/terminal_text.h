@@ -14,3 +14,7 @@ enum class LineFeeds { Shown, Kept };
 // not valid UTF-8 show as "?", as the window shows them. Every other
 // character stays as it is, so ordinary text prints unchanged.
 std::string TerminalText(std::string_view text, LineFeeds lineFeeds = LineFeeds::Shown);
+
+// The same text appended to out.
+void AppendTerminalText(std::string& out, std::string_view text,
+                        LineFeeds lineFeeds = LineFeeds::Shown);

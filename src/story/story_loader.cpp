@@ -59,13 +59,18 @@ std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
     return static_cast<std::int32_t>(number);
 }
 
-DialogTable ReadStory(const IniDocument& story) {
+std::size_t StoryLength(const IniDocument& story) {
     // The story is the run of dialog sections from dialog0 up to the first
     // number that has none; dialogs after a gap are never read.
     std::size_t count = 0;
     while (count < static_cast<std::size_t>(INT32_MAX) && story.HasSection(DialogSection(count))) {
         ++count;
     }
+    return count;
+}
+
+DialogTable ReadStory(const IniDocument& story) {
+    const std::size_t count = StoryLength(story);
     DialogTable dialogs;
     dialogs.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
+
+// How many dialogs that table holds, without reading them.
+std::size_t StoryLength(const IniDocument& story);
 
 // Dialog number's record as the player reads it from the first section of its
 // name, whether or not the table above reaches it.

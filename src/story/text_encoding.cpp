@@ -1,5 +1,6 @@
 #include "story/text_encoding.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -148,15 +149,31 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     for (std::size_t pos = 0; pos < text.size();) {
         // Eight ASCII bytes at a time, which most story text is.
         if (pos + 8 <= text.size()) {
             std::uint64_t eight = 0;
             std::memcpy(&eight, text.data() + pos, sizeof eight);
-            if ((eight & 0x8080808080808080ULL) == 0) {
+            if ((eight & kHighBits) == 0) {
                 pos += 8;
                 continue;
             }
+            // On to the first byte of the eight that is not ASCII.
+            if constexpr (std::endian::native == std::endian::little) {
+                pos += static_cast<std::size_t>(std::countr_zero(eight & kHighBits)) / 8;
+            }
+        }
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        // A two-byte sequence, the most common one in story text.
+        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() &&
+            (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+            pos += 2;
+            continue;
         }
         const std::size_t length = Utf8SequenceLength(text, pos);
         if (length == 0) {
