@@ -86,7 +86,7 @@ void Measure(const Case& story, int rounds) {
     // The reader walks in by the first answer that leads somewhere.
     for (int step = 0; step < 12; ++step) {
         const Game& game = access.CurrentGame();
-        const std::vector<std::int32_t> targets = AnswerTargets(
+        const AnswerTargetList targets = AnswerTargets(
             game.dialogs[static_cast<std::size_t>(game.currentDialog)], game.dialogs.size());
         int answer = 1;
         while (answer <= 4 && targets[answer - 1] < 0) {

@@ -43,7 +43,7 @@ std::string LongScript(const DialogTable& dialogs) {
     std::int32_t saved = 0;
     const char* others[] = {"help", "clear", "save", "load", "look"};
     for (int k = 0; k < kCommands; ++k) {
-        const std::vector<std::int32_t> targets =
+        const AnswerTargetList targets =
             AnswerTargets(dialogs[static_cast<std::size_t>(at)], dialogs.size());
         std::vector<int> ways;
         for (int answer = 0; answer < 4; ++answer) {

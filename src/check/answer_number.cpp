@@ -13,11 +13,16 @@ bool IsDigit(char c) {
 
 std::optional<std::string> MisplacedAnswerNumber(std::string_view answer, int place) {
     std::size_t at = 0;
+    int number = 0;
     while (at < answer.size() && IsDigit(answer[at])) {
+        number = number * 10 + (answer[at] - '0');
         ++at;
+        if (at > kLongestNumber) {
+            return std::nullopt;
+        }
     }
     const std::size_t digits = at;
-    if (digits == 0 || digits > kLongestNumber) {
+    if (digits == 0) {
         return std::nullopt;
     }
     while (at < answer.size() && answer[at] == ' ') {
@@ -30,7 +35,7 @@ std::optional<std::string> MisplacedAnswerNumber(std::string_view answer, int pl
     const bool numbering = mark == ')' || mark == ':' ||
                            (mark == '.' && (at + 1 == answer.size() || !IsDigit(answer[at + 1]))) ||
                            (mark == '-' && at > digits);
-    if (!numbering || std::stoi(std::string(answer.substr(0, digits))) == place) {
+    if (!numbering || number == place) {
         return std::nullopt;
     }
     return std::string(answer.substr(0, at + 1));

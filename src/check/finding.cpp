@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 const char* SeverityName(Severity severity) {
     switch (severity) {
@@ -16,8 +18,23 @@ const char* SeverityName(Severity severity) {
 }
 
 void SortFindings(Findings& findings) {
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    // Sorted through their lines and places alone, so that each finding moves
+    // once instead of at every step of the sort; the place keeps the order of
+    // the findings of one line.
+    std::vector<std::pair<std::size_t, std::size_t>> order;
+    order.reserve(findings.size());
+    for (std::size_t at = 0; at < findings.size(); ++at) {
+        order.emplace_back(findings[at].line, at);
+    }
+    if (!std::is_sorted(order.begin(), order.end())) {
+        std::sort(order.begin(), order.end());
+        Findings sorted;
+        sorted.reserve(findings.size());
+        for (const auto& [line, at] : order) {
+            sorted.push_back(std::move(findings[at]));
+        }
+        findings = std::move(sorted);
+    }
     const auto same = [](const Finding& a, const Finding& b) {
         return std::tie(a.line, a.id, a.message) == std::tie(b.line, b.id, b.message);
     };

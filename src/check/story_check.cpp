@@ -114,7 +114,9 @@ class DialogChecker {
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
             // The most common finding of all: its message is built in place.
-            std::string message(answerKey);
+            std::string message;
+            message.reserve(128);
+            message += answerKey;
             message += " leads nowhere: ";
             if (directionLine == 0) {
                 message += "there is no ";

@@ -236,7 +236,7 @@ void AddPart(Agraph_t* g, const StoryCheck& check, const MapParts& split, std::s
     }
     for (const std::size_t at : split.parts[part]) {
         const TdialogClass& dialog = check.dialogs[at];
-        const std::vector<std::int32_t> targets = AnswerTargets(dialog, count);
+        const AnswerTargetList targets = AnswerTargets(dialog, count);
         const std::array<std::int32_t, 4> directions = {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};

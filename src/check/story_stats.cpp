@@ -163,7 +163,7 @@ StoryStats ComputeStoryStats(const DialogTable& dialogs, const StoryGraph& graph
         const std::array<std::int32_t, 4> directions = {
             dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
             dialog.fourthDirection};
-        const std::vector<std::int32_t> targets = AnswerTargets(dialog, count);
+        const AnswerTargetList targets = AnswerTargets(dialog, count);
         for (std::size_t a = 0; a < 4; ++a) {
             if (targets[a] >= 0) {
                 ++stats.answersLeading;

@@ -16,13 +16,12 @@ std::int32_t AnswerDirection(const TdialogClass& dialog, int k) {
     return directions.at(static_cast<std::size_t>(k - 1));
 }
 
-std::vector<std::int32_t> AnswerTargets(const TdialogClass& dialog, std::size_t tableLength) {
-    std::vector<std::int32_t> targets;
-    targets.reserve(kAnswerCount);
+AnswerTargetList AnswerTargets(const TdialogClass& dialog, std::size_t tableLength) {
+    AnswerTargetList targets{};
     for (int k = 1; k <= kAnswerCount; ++k) {
         const std::int32_t direction = AnswerDirection(dialog, k);
         const bool leads = direction > 0 && static_cast<std::size_t>(direction) < tableLength;
-        targets.push_back(leads ? direction : -1);
+        targets[static_cast<std::size_t>(k - 1)] = leads ? direction : -1;
     }
     return targets;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,4 +17,5 @@ std::int32_t AnswerDirection(const TdialogClass& dialog, int k);
 // The target of each of a dialog's four answers, or -1 where the answer leads
 // nowhere or outside the table: answer k leads to its direction when that is
 // not 0 and lies inside the table, whatever its text.
-std::vector<std::int32_t> AnswerTargets(const TdialogClass& dialog, std::size_t tableLength);
+using AnswerTargetList = std::array<std::int32_t, kAnswerCount>;
+AnswerTargetList AnswerTargets(const TdialogClass& dialog, std::size_t tableLength);

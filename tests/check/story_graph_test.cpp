@@ -25,8 +25,7 @@ DialogTable Story(const std::vector<std::vector<std::int32_t>>& directions) {
 
 TEST(StoryGraphTest, AnswerTargetsKeepOnlyDirectionsInsideTheTable) {
     const DialogTable dialogs = Story({{1, 0, 5, -2}, {}});
-    EXPECT_EQ(AnswerTargets(dialogs[0], dialogs.size()),
-              (std::vector<std::int32_t>{1, -1, -1, -1}));
+    EXPECT_EQ(AnswerTargets(dialogs[0], dialogs.size()), (AnswerTargetList{1, -1, -1, -1}));
 }
 
 TEST(StoryGraphTest, ReachabilityFollowsAnswersFromDialog0Only) {

@@ -67,7 +67,7 @@ Version Read(const IniDocument& story) {
     version.targets.reserve(version.dialogs.size());
     version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
-        const std::vector<std::int32_t> targets = AnswerTargets(dialog, version.dialogs.size());
+        const AnswerTargetList targets = AnswerTargets(dialog, version.dialogs.size());
         version.targets.push_back({targets[0], targets[1], targets[2], targets[3]});
         version.messageHashes.push_back(std::hash<std::string_view>()(dialog.message));
     }

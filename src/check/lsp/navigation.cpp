@@ -47,7 +47,7 @@ std::string DialogSummary(const StoryView& story, std::int32_t dialog) {
                        FirstWords(target.message, kHoverMessageBytes);
     const std::array<const std::string*, 4> answers = {&target.firstAnswer, &target.secondAnswer,
                                                        &target.thirdAnswer, &target.fourthAnswer};
-    const std::vector<std::int32_t> targets = AnswerTargets(target, dialogs.size());
+    const AnswerTargetList targets = AnswerTargets(target, dialogs.size());
     for (std::size_t a = 0; a < answers.size(); ++a) {
         if (answers[a]->empty()) {
             continue;
@@ -117,7 +117,7 @@ std::vector<DirectionUse> DirectionsTo(const StoryView& story, std::int32_t dial
     std::vector<DirectionUse> uses;
     const DialogTable& dialogs = story.Dialogs();
     for (const TdialogClass& from : dialogs) {
-        const std::vector<std::int32_t> targets = AnswerTargets(from, dialogs.size());
+        const AnswerTargetList targets = AnswerTargets(from, dialogs.size());
         for (std::size_t a = 0; a < targets.size(); ++a) {
             if (targets[a] != dialog) {
                 continue;

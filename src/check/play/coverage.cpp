@@ -10,7 +10,7 @@ Coverage::Coverage(const DialogTable& dialogs)
       followed_(dialogs.size()),
       shortest_(ShortestAnswersFromStart(dialogs)) {
     for (std::size_t at = 0; at < dialogs.size(); ++at) {
-        const std::vector<std::int32_t> targets = AnswerTargets(dialogs[at], dialogs.size());
+        const AnswerTargetList targets = AnswerTargets(dialogs[at], dialogs.size());
         for (std::size_t k = 0; k < leads_[at].size(); ++k) {
             leads_[at][k] = targets[k] >= 0;
             followed_[at][k] = false;

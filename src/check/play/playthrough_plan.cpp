@@ -17,7 +17,7 @@ struct Answer {
 std::vector<std::vector<Answer>> AnswersLeading(const DialogTable& dialogs) {
     std::vector<std::vector<Answer>> answers(dialogs.size());
     for (std::size_t at = 0; at < dialogs.size(); ++at) {
-        const std::vector<std::int32_t> targets = AnswerTargets(dialogs[at], dialogs.size());
+        const AnswerTargetList targets = AnswerTargets(dialogs[at], dialogs.size());
         for (std::size_t a = 0; a < targets.size(); ++a) {
             if (targets[a] >= 0) {
                 answers[at].push_back({static_cast<int>(a) + 1, targets[a]});
