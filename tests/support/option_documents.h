@@ -46,9 +46,9 @@ inline std::vector<std::string> OptionsNotIn(const std::vector<OptionSpec>& tabl
                                              const std::string& path) {
     const std::string text = DocumentText(path);
     std::vector<std::string> missing;
-    for (const OptionSpec& spec : table) {
-        if (!NamesOption(text, spec.name)) {
-            missing.emplace_back(spec.name);
+    for (const OptionSpec& option : table) {
+        if (!NamesOption(text, option.name)) {
+            missing.emplace_back(option.name);
         }
     }
     return missing;
