@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/music_fixtures.h"
 #include "support/temp_folder.h"
 #include "wav_writer.h"
 
@@ -29,22 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using music_fixtures::SineWav;
+
 // SDL_AUDIODRIVER=dummy plays in real time, so positions follow the clock.
 void Wait(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// A 440 Hz sine, 22050 Hz mono, 16-bit PCM.
-std::string SineWav(double seconds) {
-    constexpr std::uint32_t kRate = 22050;
-    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-    std::vector<std::int16_t> samples;
-    samples.reserve(frames);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        samples.push_back(
-            static_cast<std::int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate)));
-    }
-    return MonoWav(samples, kRate);
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
