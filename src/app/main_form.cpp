@@ -257,7 +257,8 @@ void TmainForm::AppendEntry(std::string_view entry) {
 
 void TmainForm::LoadPicture(const std::string& path) {
     const QString named = QString::fromStdString(path);
-    gameScreen->ShowPicture(predictions_.Load(named));
+    PicturePredictions::Picture picture = predictions_.Load(named);
+    gameScreen->ShowPicture(std::move(picture.decoded), std::move(picture.scaled));
     screenReader_->PictureShown(named);
 }
 
@@ -266,7 +267,8 @@ void TmainForm::PicturesMayFollow(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         named.push_back(QString::fromStdString(path));
     }
-    predictions_.Predict(named);
+    // Before the window is shown the pane's size is not yet the one it is drawn at.
+    predictions_.Predict(named, gameScreen->isVisible() ? gameScreen->size() : QSize());
 }
 
 std::string TmainForm::Text() const {
