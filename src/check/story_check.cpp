@@ -365,16 +365,69 @@ class SectionObservers : public IniLineObserver {
     void OnLine(const IniLine& line) override {
         IniLine numbered = line;
         numbered.number += linesBefore_;
-        headers_ += line.kind == IniLineKind::Header ? 1 : 0;
+        if (line.kind == IniLineKind::Header) {
+            if (headers_ == 0) {
+                firstHeader_ = numbered.number;
+                firstIsDialog_ = DialogNumberOf(line.name).has_value();
+            }
+            ++headers_;
+        }
         both_.OnLine(numbered);
     }
     std::size_t Headers() const { return headers_; }
+    // The first header's line, and whether it names a dialog.
+    std::size_t FirstHeader() const { return firstHeader_; }
+    bool FirstIsDialog() const { return firstIsDialog_; }
 
   private:
     std::size_t linesBefore_;
     BothObservers both_;
     std::size_t headers_ = 0;
+    std::size_t firstHeader_ = 0;
+    bool firstIsDialog_ = false;
 };
+
+// Whether an edit of the lines after header up to lastBefore, which added so
+// many lines, moves a line that a message about another line names.
+bool MovesNamedLine(const Findings& findings, std::size_t header, std::size_t lastBefore,
+                    std::ptrdiff_t linesAdded) {
+    return linesAdded != 0 &&
+           std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+               const bool readAgain = finding.line > header && finding.line <= lastBefore;
+               return !readAgain && NamesLineAfter(finding.message, header);
+           });
+}
+
+// Puts the findings of the lines after header read again, up to lastLine
+// after the edit, in place of those up to lastBefore, and moves the findings
+// of the lines after them. The findings about the story as a whole stay where
+// they are, or go when they are made anew.
+void TakeLinesReadAgain(Findings& findings, std::size_t header, std::size_t lastBefore,
+                        std::size_t lastLine, Findings& readAgain, bool storyWideAnew) {
+    std::erase_if(findings, [&](const Finding& finding) {
+        if (IsStoryWide(finding)) {
+            return storyWideAnew;
+        }
+        return finding.line > header && finding.line <= lastBefore;
+    });
+    const auto linesAdded =
+        static_cast<std::ptrdiff_t>(lastLine) - static_cast<std::ptrdiff_t>(lastBefore);
+    for (Finding& finding : findings) {
+        if (finding.line > lastBefore) {
+            finding.line = Moved(finding.line, linesAdded);
+        }
+    }
+    // A line's own findings come first among those of the line, as in a
+    // whole check.
+    const auto at =
+        std::find_if(findings.begin(), findings.end(),
+                     [header](const Finding& finding) { return finding.line > header; });
+    std::erase_if(readAgain, [&](const Finding& finding) {
+        return finding.line <= header || finding.line > lastLine;
+    });
+    findings.insert(at, std::make_move_iterator(readAgain.begin()),
+                    std::make_move_iterator(readAgain.end()));
+}
 
 }  // namespace
 
@@ -421,26 +474,11 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
 
     Findings& findings = check.findings;
     const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
-    if (edited.linesAdded != 0 &&
-        std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
-            const bool readAgain = finding.line > edited.header && finding.line <= lastBefore;
-            return !readAgain && NamesLineAfter(finding.message, edited.header);
-        })) {
+    if (MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
         return false;
     }
-    std::erase_if(findings, [&](const Finding& finding) {
-        return (finding.line > edited.header && finding.line <= lastBefore) || IsStoryWide(finding);
-    });
-    for (Finding& finding : findings) {
-        if (finding.line > lastBefore) {
-            finding.line = Moved(finding.line, edited.linesAdded);
-        }
-    }
-    for (Finding& finding : lines.LineFindings()) {
-        if (finding.line > edited.header && finding.line <= edited.lastLine) {
-            findings.push_back(std::move(finding));
-        }
-    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       true);
     check.dialogs[number] = ReadDialog(section, edited.dialog);
     check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
@@ -454,6 +492,35 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     CheckStoryWide(check, media);
     section.Close();
 
+    SortFindings(findings);
+    AttachFindingsToDialogs(check, *check.lines);
+    return true;
+}
+
+bool RecheckUnreadLines(StoryCheck& check, const std::string& storyFolder,
+                        const EditedUnreadLines& edited, IniLineObserver* observer) {
+    // Without a dialog the finding that says so may stand on line 1, which
+    // the lines above the first header hold.
+    if (!check.lines || check.dialogs.empty() || edited.lastLine <= edited.header) {
+        return false;
+    }
+    StoryLines lines;
+    SectionObservers seen(edited.header == 0 ? 0 : edited.header - 1, lines, observer);
+    IniDocument read =
+        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), edited.text, &seen);
+    read.Close();
+    const bool sameHeaders =
+        edited.header == 0
+            ? seen.Headers() == 0
+            : seen.Headers() == 1 && seen.FirstHeader() == edited.header && !seen.FirstIsDialog();
+    Findings& findings = check.findings;
+    const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
+    if (!sameHeaders || MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
+        return false;
+    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       false);
+    check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     SortFindings(findings);
     AttachFindingsToDialogs(check, *check.lines);
     return true;
