@@ -113,24 +113,33 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            // The most common finding of all: its message is built in a
-            // buffer kept for it and copied out at its size.
-            std::string& message = messageBuffer_;
-            message.clear();
-            message += answerKey;
-            message += " leads nowhere: ";
-            if (directionLine == 0) {
-                message += "there is no ";
-                message += directionKey;
-            } else {
-                message += directionKey;
-                message += " is 0";
-            }
-            message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                                "restart"
-                              : "; choosing it does nothing";
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", message);
+            Add(answerLine, Severity::Note, "answer-leads-nowhere",
+                NowhereMessage(a, directionLine == 0, ending));
         }
+    }
+
+    // The most common finding of all has sixteen messages: each is built
+    // once, when it is first needed.
+    const std::string& NowhereMessage(std::size_t a, bool noDirection, bool ending) {
+        std::string& message = nowhereMessages_[a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0)];
+        if (!message.empty()) {
+            return message;
+        }
+        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
+        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
+        message += answerKey;
+        message += " leads nowhere: ";
+        if (noDirection) {
+            message += "there is no ";
+            message += directionKey;
+        } else {
+            message += directionKey;
+            message += " is 0";
+        }
+        message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                            "restart"
+                          : "; choosing it does nothing";
+        return message;
     }
 
     // What the author wrote for a dialog that is not in the story, where the
@@ -190,7 +199,7 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
-    std::string messageBuffer_;
+    std::array<std::string, 16> nowhereMessages_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
@@ -337,6 +346,9 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     }
     CheckSectionsAfterTheEnd(lines, count, findings);
 
+    // Room for about a finding a dialog, which costs nothing where it stays
+    // unused, so that the list is seldom copied as it grows.
+    findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(story, count, lines, media, findings);
     // Each dialog is checked right after it is read, while the reader still
