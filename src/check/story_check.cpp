@@ -53,7 +53,6 @@ class DialogChecker {
         : story_(story), count_(count), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
-        const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -63,14 +62,14 @@ class DialogChecker {
             return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswer(dialog.id, lines, a, *answers[a], directions[a], ending);
             CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
             CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
         }
-        CheckFlag(section, lines.keys[kPrevMusicStop], dialog.prevMusicStop);
+        CheckFlag(dialog.id, lines, dialog.prevMusicStop);
         if (!dialog.image.empty()) {
             media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
         }
@@ -87,14 +86,15 @@ class DialogChecker {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
-    void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
+    void CheckAnswer(std::int32_t dialog, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
-        if (directionLine != 0 && direction == 0) {
-            const std::string text = story_.ReadText(section, directionKey, {});
+        if (directionLine != 0 && direction == 0 &&
+            !lines.WrittenAsSingleDigit(kDirectionKeys[a])) {
+            const std::string text = story_.ReadText(DialogSection(dialog), directionKey, {});
             if (!ConvertInteger(text)) {
                 Add(directionLine, Severity::Error, "direction-not-number",
                     std::string(directionKey) + " " + Quoted(text) +
@@ -181,11 +181,13 @@ class DialogChecker {
         }
     }
 
-    void CheckFlag(const std::string& section, std::size_t line, bool reading) {
-        if (line == 0) {
+    void CheckFlag(std::int32_t dialog, const DialogLines& lines, bool reading) {
+        const std::size_t line = lines.keys[kPrevMusicStop];
+        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop)) {
             return;
         }
-        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop].name, {});
+        const std::string text =
+            story_.ReadText(DialogSection(dialog), kDialogKeys[kPrevMusicStop].name, {});
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",

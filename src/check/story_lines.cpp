@@ -271,6 +271,9 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     seen = static_cast<std::uint32_t>(line.number);
+    if (line.value == "0" || line.value == "1") {
+        current_->singleDigits = static_cast<std::uint16_t>(current_->singleDigits | 1U << *index);
+    }
     // Only a value that begins and ends with one byte can lose quotes.
     if (line.value.size() >= 2 && line.value.front() == line.value.back()) {
         CheckQuotes(line, *index);

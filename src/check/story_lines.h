@@ -18,7 +18,13 @@
 struct DialogLines {
     std::uint32_t header = 0;
     std::array<std::uint32_t, kDialogKeyCount> keys{};
+    // The keys, by their bit, whose value is written as the one digit 0 or 1:
+    // such a value is a number, and a flag that means what it reads as.
+    std::uint16_t singleDigits = 0;
+
+    bool WrittenAsSingleDigit(std::size_t key) const { return (singleDigits >> key & 1U) != 0; }
 };
+static_assert(kDialogKeyCount <= 16);
 
 // A dialog's first header: its line and the dialog's number.
 struct DialogHeader {
