@@ -204,20 +204,22 @@ const char* const wayNames[kWays] = {"floor", "predicted", "not predicted", "pre
 
 struct PictureCase {
     PictureCase(const char* caseLabel, QSize pictureSize, const char* format, int saveQuality,
-                const char* extension, double goal)
+                const char* extension, double goal, double nextGoal = 0)
         : label(caseLabel),
           size(pictureSize),
           qtFormat(format),
           quality(saveQuality),
           ext(extension),
-          predictedGoalMs(goal) {}
+          predictedGoalMs(goal),
+          predictedNextGoalMs(nextGoal) {}
 
     const char* label;
     QSize size;
     const char* qtFormat;
     int quality;
     const char* ext;
-    double predictedGoalMs;  // 0: none
+    double predictedGoalMs;      // 0: none
+    double predictedNextGoalMs;  // the goal with room to spare; 0: none
     double fileMiB = 0;
     // The answer from dialog 0 that leads to this case's first dialog.
     char answer = '1';
@@ -486,7 +488,7 @@ void PrintPresentation(const std::vector<PictureCase>& cases, int rounds) {
         "%d rounds per case in rotating order; median ms of wall time, the thread's cpu time\n"
         "in brackets; x: the median of each round's figure over the floor of that round\n",
         rounds);
-    std::printf("%-10s %5s  %-15s %-30s %-22s %-22s %s\n", "picture", "MiB", wayNames[kFloor],
+    std::printf("%-10s %5s  %-15s %-43s %-22s %-22s %s\n", "picture", "MiB", wayNames[kFloor],
                 "predicted (goal)", wayNames[kNotPredicted], wayNames[kPredictionOff],
                 "not predicted / off");
     for (const PictureCase& picture : cases) {
@@ -496,14 +498,20 @@ void PrintPresentation(const std::vector<PictureCase>& cases, int rounds) {
             median[way] = Median(picture.samples[way]);
             ratio[way] = Median(picture.overFloor[way]);
         }
-        char goal[32] = "";
+        char goal[64] = "";
         if (picture.predictedGoalMs > 0) {
             std::snprintf(goal, sizeof goal, "<= %.0f ms %s", picture.predictedGoalMs,
                           Verdict(median[kPredicted].wallMs <= picture.predictedGoalMs));
         }
+        if (picture.predictedNextGoalMs > 0) {
+            const std::size_t used = std::strlen(goal);
+            std::snprintf(goal + used, sizeof goal - used, ", <= %.0f ms %s",
+                          picture.predictedNextGoalMs,
+                          Verdict(median[kPredicted].wallMs <= picture.predictedNextGoalMs));
+        }
         const double missOverOff = Median(picture.missOverOff);
         std::printf(
-            "%-10s %5.2f  %6.2f (%6.2f)  %5.2f (%5.2f) x%4.2f %-13s  %6.2f (%6.2f) x%4.2f  "
+            "%-10s %5.2f  %6.2f (%6.2f)  %5.2f (%5.2f) x%4.2f %-26s  %6.2f (%6.2f) x%4.2f  "
             "%6.2f (%6.2f) x%4.2f  %4.2f (goal <= 1.05: %s)\n",
             picture.label, picture.fileMiB, median[kFloor].wallMs, median[kFloor].cpuMs,
             median[kPredicted].wallMs, median[kPredicted].cpuMs, ratio[kPredicted], goal,
@@ -541,7 +549,7 @@ int main(int argc, char** argv) {
         Fail("no temporary folder");
     }
     std::vector<PictureCase> cases = {
-        {"png-1080", QSize(1920, 1080), "png", -1, "png", 5},
+        {"png-1080", QSize(1920, 1080), "png", -1, "png", 5, 3},
         {"jpeg-1080", QSize(1920, 1080), "jpeg", 90, "jpg", 0},
         {"png-2160", QSize(3840, 2160), "png", -1, "png", 10},
     };

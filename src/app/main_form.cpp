@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -14,6 +13,7 @@
 #include "app/story_at_start.h"
 #include "app/text_conversion.h"
 #include "app/typing_redirect.h"
+#include "app/window_fonts.h"
 #include "presentation/start_dialog.h"
 #include "story/story_loader.h"
 
@@ -27,15 +27,6 @@ constexpr int kTextPaneHeight = 215;
 constexpr int kInputHeight = 25;
 constexpr int kSplitterHeight = 6;
 constexpr int kSmallestPane = 30;
-
-QFont CourierNew(int pixelHeight) {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setBold(true);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
 
 // Qt lays out a line that has no break opportunity by scanning the rest of
 // its paragraph, once for every line it makes: a zero-width space after every
@@ -257,7 +248,8 @@ void TmainForm::AppendEntry(std::string_view entry) {
 
 void TmainForm::LoadPicture(const std::string& path) {
     const QString named = QString::fromStdString(path);
-    gameScreen->ShowPicture(predictions_.Load(named));
+    PicturePredictions::Picture picture = predictions_.Load(named);
+    gameScreen->ShowPicture(std::move(picture.decoded), std::move(picture.scaled));
     screenReader_->PictureShown(named);
 }
 
@@ -266,7 +258,8 @@ void TmainForm::PicturesMayFollow(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         named.push_back(QString::fromStdString(path));
     }
-    predictions_.Predict(named);
+    // Before the window is shown the pane's size is not yet the one it is drawn at.
+    predictions_.Predict(named, gameScreen->isVisible() ? gameScreen->size() : QSize());
 }
 
 std::string TmainForm::Text() const {

@@ -4,6 +4,7 @@
 #include <QSizePolicy>
 #include <utility>
 
+#include "app/picture_fit.h"
 #include "pictures/picture_loader.h"
 
 PicturePane::PicturePane(QWidget* parent) : QWidget(parent) {
@@ -17,31 +18,14 @@ void PicturePane::LoadPicture(const QString& path) {
     ShowPicture(LoadPictureFile(path));
 }
 
-void PicturePane::ShowPicture(QImage picture) {
+void PicturePane::ShowPicture(QImage picture, QImage scaled) {
     picture_ = std::move(picture);
-    scaled_ = QImage();
+    scaled_ = std::move(scaled);
     update();
 }
 
 QRect PicturePane::PictureRect() const {
-    const qint64 paneWidth = width();
-    const qint64 paneHeight = height();
-    const qint64 pictureWidth = picture_.width();
-    const qint64 pictureHeight = picture_.height();
-    if (pictureWidth <= 0 || pictureHeight <= 0) {
-        return QRect();
-    }
-    qint64 drawnWidth = paneWidth;
-    qint64 drawnHeight = (paneWidth * pictureHeight) / pictureWidth;
-    if (drawnHeight > paneHeight) {
-        drawnHeight = paneHeight;
-        drawnWidth = (paneHeight * pictureWidth) / pictureHeight;
-    }
-    if (drawnWidth == 0 || drawnHeight == 0) {
-        return QRect();
-    }
-    return QRect(int((paneWidth - drawnWidth) / 2), int((paneHeight - drawnHeight) / 2),
-                 int(drawnWidth), int(drawnHeight));
+    return FittedPictureRect(size(), picture_.size());
 }
 
 void PicturePane::paintEvent(QPaintEvent*) {
@@ -50,7 +34,7 @@ void PicturePane::paintEvent(QPaintEvent*) {
         return;
     }
     if (scaled_.size() != target.size()) {
-        scaled_ = picture_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = ScaledForDrawing(picture_, target.size());
     }
     QPainter painter(this);
     painter.drawImage(target.topLeft(), scaled_);

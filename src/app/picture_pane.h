@@ -15,8 +15,10 @@ class PicturePane : public QWidget {
     // Replaces the picture by the file at path; raises and keeps the old
     // picture, without repainting, when the file cannot be loaded.
     void LoadPicture(const QString& path);
-    // Replaces the picture by one already decoded.
-    void ShowPicture(QImage picture);
+    // Replaces the picture by one already decoded, with its copy scaled for
+    // the pane when one was made ahead; a copy of another size than the
+    // pane's next paint needs is scaled again then.
+    void ShowPicture(QImage picture, QImage scaled = QImage());
     const QImage& Picture() const { return picture_; }
     // Where the picture is drawn for the pane's current size; empty when
     // nothing is drawn.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/picture_fit.h"
 #include "pictures/picture_loader.h"
 
 namespace {
@@ -56,6 +57,7 @@ struct PicturePredictions::Entry {
     std::atomic<bool> cancelled{false};
     State state = State::Queued;
     QImage picture;
+    QImage scaled;
     FileIdentity identity;
     // Which prediction named it last, and in which place: the oldest, then the
     // last named, goes first when the bound is reached.
@@ -82,7 +84,7 @@ PicturePredictions::~PicturePredictions() {
     pool_.waitForDone();
 }
 
-void PicturePredictions::Predict(const std::vector<QString>& paths) {
+void PicturePredictions::Predict(const std::vector<QString>& paths, QSize paneSize) {
     if (!enabled_) {
         return;
     }
@@ -99,6 +101,7 @@ void PicturePredictions::Predict(const std::vector<QString>& paths) {
     {
         const std::lock_guard lock(mutex_);
         ++generation_;
+        paneSize_ = paneSize;
         for (const std::shared_ptr<Entry>& entry : std::vector(entries_)) {
             const bool stillNamed =
                 std::find(named.begin(), named.end(), entry->path) != named.end();
@@ -129,7 +132,7 @@ void PicturePredictions::Predict(const std::vector<QString>& paths) {
     }
 }
 
-QImage PicturePredictions::Load(const QString& path) {
+PicturePredictions::Picture PicturePredictions::Load(const QString& path) {
     {
         std::unique_lock lock(mutex_);
         if (enabled_) {
@@ -138,7 +141,7 @@ QImage PicturePredictions::Load(const QString& path) {
                 changed_.wait(lock, [&entry] { return entry->state != Entry::State::Running; });
                 if (entry->state == Entry::State::Ready &&
                     Identify(entry->path) == entry->identity) {
-                    QImage picture = std::move(entry->picture);
+                    Picture picture{std::move(entry->picture), std::move(entry->scaled)};
                     Drop(entry);
                     ++counts_.predictedLoads;
                     return picture;
@@ -152,7 +155,7 @@ QImage PicturePredictions::Load(const QString& path) {
         }
         ++counts_.loadDecodes;
     }
-    return LoadPictureFile(path);
+    return {LoadPictureFile(path), QImage()};
 }
 
 void PicturePredictions::Cancel() {
@@ -183,7 +186,9 @@ qint64 PicturePredictions::HeldBytes() const {
     const std::lock_guard lock(mutex_);
     qint64 bytes = 0;
     for (const std::shared_ptr<Entry>& entry : entries_) {
-        bytes += entry->state == Entry::State::Ready ? entry->picture.sizeInBytes() : 0;
+        bytes += entry->state == Entry::State::Ready
+                     ? entry->picture.sizeInBytes() + entry->scaled.sizeInBytes()
+                     : 0;
     }
     return bytes;
 }
@@ -211,9 +216,11 @@ void PicturePredictions::DecodeQueued() {
         const std::shared_ptr<Entry> entry = *next;
         entry->state = Entry::State::Running;
         ++counts_.predictionsStarted;
+        const QSize paneSize = paneSize_;
         lock.unlock();
 
         QImage picture;
+        QImage scaled;
         bool decoded = false;
         const FileIdentity before = Identify(entry->path);
         if (before.regular) {
@@ -225,10 +232,17 @@ void PicturePredictions::DecodeQueued() {
             }
         }
         const bool unchanged = decoded && Identify(entry->path) == before;
+        if (unchanged && !entry->cancelled && paneSize.isValid()) {
+            const QRect drawn = FittedPictureRect(paneSize, picture.size());
+            if (!drawn.isEmpty()) {
+                scaled = ScaledForDrawing(picture, drawn.size());
+            }
+        }
 
         lock.lock();
         if (unchanged && !entry->cancelled) {
             entry->picture = std::move(picture);
+            entry->scaled = std::move(scaled);
             entry->identity = before;
             entry->state = Entry::State::Ready;
             ++counts_.predictionsDecoded;
@@ -263,6 +277,7 @@ void PicturePredictions::Drop(const std::shared_ptr<Entry>& entry) {
 void PicturePredictions::Erase(const std::shared_ptr<Entry>& entry) {
     entry->state = Entry::State::Dropped;
     entry->picture = QImage();
+    entry->scaled = QImage();
     entries_.erase(std::remove(entries_.begin(), entries_.end(), entry), entries_.end());
 }
 
@@ -276,7 +291,7 @@ void PicturePredictions::KeepWithinBound() {
                 continue;
             }
             ++pictures;
-            bytes += entry->picture.sizeInBytes();
+            bytes += entry->picture.sizeInBytes() + entry->scaled.sizeInBytes();
             if (!victim || entry->generation < victim->generation ||
                 (entry->generation == victim->generation && entry->place > victim->place)) {
                 victim = entry;

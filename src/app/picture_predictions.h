@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRunnable>
+#include <QSize>
 #include <QString>
 #include <QThreadPool>
 #include <atomic>
@@ -18,7 +19,8 @@
 // them then takes its decoded picture instead of decoding the file, as long as
 // the file keeps its size, modification time and inode. A prediction that fails
 // is dropped without a word: the file is decoded again when it is shown, and
-// its error raised then.
+// its error raised then. Told the pane's size, a prediction also scales its
+// picture for drawing, so that showing it costs the window no scaling.
 class PicturePredictions {
   public:
     // Runs on the background threads; it gives up soon after cancelled is set.
@@ -39,15 +41,24 @@ class PicturePredictions {
     PicturePredictions(const PicturePredictions&) = delete;
     PicturePredictions& operator=(const PicturePredictions&) = delete;
 
+    // A picture as Load gives it.
+    struct Picture {
+        QImage decoded;
+        // Scaled for the pane's size the prediction was told; empty when the
+        // prediction was told none, or the picture was decoded in Load.
+        QImage scaled;
+    };
+
     // The first four paths replace those predicted before: a decode queued or
     // running for a path no longer named is called off; pictures already decoded
-    // stay while they fit the bound.
-    void Predict(const std::vector<QString>& paths);
+    // stay while they fit the bound. With a pane size, the pictures that finish
+    // from now on are also scaled for that pane.
+    void Predict(const std::vector<QString>& paths, QSize paneSize = QSize());
     // The picture at path as LoadPictureFile gives it, raising as it does: the
     // predicted one when its file is unchanged, after waiting for its decode if
     // that is running; otherwise the file decoded here, after calling off the
     // predictions still queued or running, which the reader has left behind.
-    QImage Load(const QString& path);
+    Picture Load(const QString& path);
     // Calls off every prediction and drops the decoded pictures.
     void Cancel();
     // Switched off, Predict does nothing and Load always decodes.
@@ -93,6 +104,7 @@ class PicturePredictions {
     // Guarded by mutex_, as everything below it but the pool.
     std::vector<std::shared_ptr<Entry>> entries_;
     std::uint64_t generation_ = 0;
+    QSize paneSize_;
     bool stopping_ = false;
     Counts counts_;
     Drainer drainer_{*this};

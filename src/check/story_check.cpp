@@ -83,7 +83,7 @@ class DialogChecker {
     }
 
   private:
-    void Add(std::size_t line, Severity severity, const char* id, std::string message) {
+    void Add(std::size_t line, Severity severity, FindingId id, std::string message) {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
@@ -113,9 +113,10 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            // The most common finding of all: its message is built in place.
-            std::string message;
-            message.reserve(128);
+            // The most common finding of all: its message is built in a
+            // buffer kept for it and copied out at its size.
+            std::string& message = messageBuffer_;
+            message.clear();
             message += answerKey;
             message += " leads nowhere: ";
             if (directionLine == 0) {
@@ -128,7 +129,7 @@ class DialogChecker {
             message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
                                 "restart"
                               : "; choosing it does nothing";
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", std::move(message));
+            Add(answerLine, Severity::Note, "answer-leads-nowhere", message);
         }
     }
 
@@ -189,12 +190,13 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
+    std::string messageBuffer_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        const auto at = static_cast<std::size_t>(number);
-        if (dialog.header == 0 || at < count) {
+    for (const DialogHeader& header : lines.Headers()) {
+        const auto at = static_cast<std::size_t>(header.number);
+        if (at < count) {
             continue;
         }
         std::string message =
@@ -202,7 +204,7 @@ void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findin
                 ? "[dialog" + std::to_string(at) + "] holds no keys, so the story ends before it"
                 : "[dialog" + std::to_string(at) + "] is never read: dialog " +
                       std::to_string(count) + " is missing, and the story ends there";
-        findings.push_back({dialog.header, Severity::Warning, "unread-after-gap", message});
+        findings.push_back({header.line, Severity::Warning, "unread-after-gap", message});
     }
 }
 
@@ -224,34 +226,33 @@ void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& find
 }
 
 void AttachFindingsToDialogs(StoryCheck& check, const StoryLines& lines) {
-    // Section starts in line order, to find which section a line stands in.
-    std::vector<std::pair<std::size_t, std::int32_t>> starts;
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        if (dialog.header != 0) {
-            starts.emplace_back(dialog.header, number);
-        }
-    }
-    std::sort(starts.begin(), starts.end());
+    // The section a line stands in is the last one that starts at or before
+    // it; the findings come in line order, and so do the starts.
+    const std::vector<DialogHeader>& starts = lines.Headers();
     check.hasError.assign(check.dialogs.size(), false);
     check.dialogFindings.assign(check.dialogs.size(), {});
+    std::size_t after = 0;
     for (std::size_t index = 0; index < check.findings.size(); ++index) {
         const Finding& finding = check.findings[index];
-        const auto after =
-            std::upper_bound(starts.begin(), starts.end(), std::make_pair(finding.line, INT32_MAX));
-        if (after == starts.begin()) {
+        while (after < starts.size() && starts[after].line <= finding.line) {
+            ++after;
+        }
+        if (after == 0) {
             continue;
         }
-        const auto number = static_cast<std::size_t>(std::prev(after)->second);
+        const auto number = static_cast<std::size_t>(starts[after - 1].number);
         if (number < check.hasError.size()) {
             check.hasError[number] = check.hasError[number] || finding.severity == Severity::Error;
-            check.dialogFindings[number].push_back(index);
+            FindingRange& range = check.dialogFindings[number];
+            range.begin = range.Empty() ? index : range.begin;
+            range.end = index + 1;
         }
     }
 }
 
 // The findings about the story as a whole, which every re-check makes anew:
 // media no dialog names and dialogs no path reaches or leaves.
-constexpr std::string_view kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
+constexpr FindingId kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
 
 bool IsStoryWide(const Finding& finding) {
     return std::find(std::begin(kStoryWideFindings), std::end(kStoryWideFindings), finding.id) !=
@@ -364,16 +365,69 @@ class SectionObservers : public IniLineObserver {
     void OnLine(const IniLine& line) override {
         IniLine numbered = line;
         numbered.number += linesBefore_;
-        headers_ += line.kind == IniLineKind::Header ? 1 : 0;
+        if (line.kind == IniLineKind::Header) {
+            if (headers_ == 0) {
+                firstHeader_ = numbered.number;
+                firstIsDialog_ = DialogNumberOf(line.name).has_value();
+            }
+            ++headers_;
+        }
         both_.OnLine(numbered);
     }
     std::size_t Headers() const { return headers_; }
+    // The first header's line, and whether it names a dialog.
+    std::size_t FirstHeader() const { return firstHeader_; }
+    bool FirstIsDialog() const { return firstIsDialog_; }
 
   private:
     std::size_t linesBefore_;
     BothObservers both_;
     std::size_t headers_ = 0;
+    std::size_t firstHeader_ = 0;
+    bool firstIsDialog_ = false;
 };
+
+// Whether an edit of the lines after header up to lastBefore, which added so
+// many lines, moves a line that a message about another line names.
+bool MovesNamedLine(const Findings& findings, std::size_t header, std::size_t lastBefore,
+                    std::ptrdiff_t linesAdded) {
+    return linesAdded != 0 &&
+           std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+               const bool readAgain = finding.line > header && finding.line <= lastBefore;
+               return !readAgain && NamesLineAfter(finding.message, header);
+           });
+}
+
+// Puts the findings of the lines after header read again, up to lastLine
+// after the edit, in place of those up to lastBefore, and moves the findings
+// of the lines after them. The findings about the story as a whole stay where
+// they are, or go when they are made anew.
+void TakeLinesReadAgain(Findings& findings, std::size_t header, std::size_t lastBefore,
+                        std::size_t lastLine, Findings& readAgain, bool storyWideAnew) {
+    std::erase_if(findings, [&](const Finding& finding) {
+        if (IsStoryWide(finding)) {
+            return storyWideAnew;
+        }
+        return finding.line > header && finding.line <= lastBefore;
+    });
+    const auto linesAdded =
+        static_cast<std::ptrdiff_t>(lastLine) - static_cast<std::ptrdiff_t>(lastBefore);
+    for (Finding& finding : findings) {
+        if (finding.line > lastBefore) {
+            finding.line = Moved(finding.line, linesAdded);
+        }
+    }
+    // A line's own findings come first among those of the line, as in a
+    // whole check.
+    const auto at =
+        std::find_if(findings.begin(), findings.end(),
+                     [header](const Finding& finding) { return finding.line > header; });
+    std::erase_if(readAgain, [&](const Finding& finding) {
+        return finding.line <= header || finding.line > lastLine;
+    });
+    findings.insert(at, std::make_move_iterator(readAgain.begin()),
+                    std::make_move_iterator(readAgain.end()));
+}
 
 }  // namespace
 
@@ -420,26 +474,11 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
 
     Findings& findings = check.findings;
     const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
-    if (edited.linesAdded != 0 &&
-        std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
-            const bool readAgain = finding.line > edited.header && finding.line <= lastBefore;
-            return !readAgain && NamesLineAfter(finding.message, edited.header);
-        })) {
+    if (MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
         return false;
     }
-    std::erase_if(findings, [&](const Finding& finding) {
-        return (finding.line > edited.header && finding.line <= lastBefore) || IsStoryWide(finding);
-    });
-    for (Finding& finding : findings) {
-        if (finding.line > lastBefore) {
-            finding.line = Moved(finding.line, edited.linesAdded);
-        }
-    }
-    for (Finding& finding : lines.LineFindings()) {
-        if (finding.line > edited.header && finding.line <= edited.lastLine) {
-            findings.push_back(std::move(finding));
-        }
-    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       true);
     check.dialogs[number] = ReadDialog(section, edited.dialog);
     check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
@@ -453,6 +492,35 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     CheckStoryWide(check, media);
     section.Close();
 
+    SortFindings(findings);
+    AttachFindingsToDialogs(check, *check.lines);
+    return true;
+}
+
+bool RecheckUnreadLines(StoryCheck& check, const std::string& storyFolder,
+                        const EditedUnreadLines& edited, IniLineObserver* observer) {
+    // Without a dialog the finding that says so may stand on line 1, which
+    // the lines above the first header hold.
+    if (!check.lines || check.dialogs.empty() || edited.lastLine <= edited.header) {
+        return false;
+    }
+    StoryLines lines;
+    SectionObservers seen(edited.header == 0 ? 0 : edited.header - 1, lines, observer);
+    IniDocument read =
+        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), edited.text, &seen);
+    read.Close();
+    const bool sameHeaders =
+        edited.header == 0
+            ? seen.Headers() == 0
+            : seen.Headers() == 1 && seen.FirstHeader() == edited.header && !seen.FirstIsDialog();
+    Findings& findings = check.findings;
+    const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
+    if (!sameHeaders || MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
+        return false;
+    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       false);
+    check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     SortFindings(findings);
     AttachFindingsToDialogs(check, *check.lines);
     return true;

@@ -19,6 +19,8 @@
 
 #include "app/main_form.h"
 #include "app/main_form_access.h"
+#include "app/picture_fit.h"
+#include "app/picture_pane.h"
 #include "app/picture_predictions.h"
 #include "pictures/picture_loader.h"
 #include "support/picture_fixtures.h"
@@ -124,7 +126,7 @@ TEST_P(PredictionOfReplacedFileTest, IsDecodedAfresh) {
     ASSERT_EQ(predictions.HeldPictures(), 1U);
 
     GetParam().replace(folder, "pictures/a.png", blue);
-    const QImage shown = predictions.Load("pictures/a.png");
+    const QImage shown = predictions.Load("pictures/a.png").decoded;
     EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::blue).rgb());
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 1);
     EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 0);
@@ -148,7 +150,7 @@ TEST_F(PredictionCacheTest, PresentingWaitsForTheRunningDecodeOfItsFile) {
     while (predictions.CurrentCounts().predictionsStarted == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(predictions.Load("pictures/a.png").pixel(0, 0), QColor(Qt::green).rgb());
+    EXPECT_EQ(predictions.Load("pictures/a.png").decoded.pixel(0, 0), QColor(Qt::green).rgb());
     EXPECT_EQ(decodes, 1);
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 0);
     EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 1);
@@ -203,7 +205,7 @@ TEST_F(PredictionCacheTest, NamesNoLongerPredictedAreCalledOffAndFailuresDropped
     EXPECT_EQ(counts.predictionsDropped, 3);
     EXPECT_EQ(predictions.HeldPictures(), 0U);
     EXPECT_THROW(predictions.Load("pictures/broken.png"), std::runtime_error);
-    EXPECT_EQ(predictions.Load("pictures/a.png").pixel(0, 0), QColor(Qt::green).rgb());
+    EXPECT_EQ(predictions.Load("pictures/a.png").decoded.pixel(0, 0), QColor(Qt::green).rgb());
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 2);
 }
 
@@ -236,7 +238,7 @@ TEST_F(PredictionCacheTest, APictureNotPredictedCallsOffTheUnfinishedPredictions
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(predictions.Load("pictures/needed.png").size(), QSize(16, 16));
+    EXPECT_EQ(predictions.Load("pictures/needed.png").decoded.size(), QSize(16, 16));
     predictions.WaitUntilIdle();
     EXPECT_LT(timer.elapsed(), 5000) << "the running prediction went on to its end";
     EXPECT_TRUE(cancelSeen);
@@ -244,7 +246,7 @@ TEST_F(PredictionCacheTest, APictureNotPredictedCallsOffTheUnfinishedPredictions
     EXPECT_EQ(counts.loadDecodes, 1);
     EXPECT_EQ(counts.predictionsDecoded, 1) << "only a.png";
     EXPECT_EQ(predictions.HeldPictures(), 1U);
-    EXPECT_EQ(predictions.Load("pictures/a.png").size(), QSize(16, 16));
+    EXPECT_EQ(predictions.Load("pictures/a.png").decoded.size(), QSize(16, 16));
     EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 1);
 }
 
@@ -260,10 +262,26 @@ TEST_F(PredictionCacheTest, PictureCostlyToDecodeIsDecodedOnlyWhenShown) {
     predictions.WaitUntilIdle();
     EXPECT_EQ(predictions.CurrentCounts().predictionsDecoded, 1);
     EXPECT_EQ(predictions.CurrentCounts().predictionsDropped, 1);
-    EXPECT_EQ(predictions.Load("pictures/big.jpg").size(), big.size());
-    EXPECT_EQ(predictions.Load("pictures/big.png").size(), big.size());
+    EXPECT_EQ(predictions.Load("pictures/big.jpg").decoded.size(), big.size());
+    EXPECT_EQ(predictions.Load("pictures/big.png").decoded.size(), big.size());
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 1);
     EXPECT_EQ(predictions.CurrentCounts().predictedLoads, 1);
+}
+
+TEST_F(PredictionCacheTest, ToldThePaneSizeItScalesThePictureAsThePaneWould) {
+    const QImage picture = NoisePicture(320, 200);
+    WritePicture(folder, "pictures/a.png", picture);
+    WritePicture(folder, "pictures/b.png", picture);
+    PicturePredictions predictions;
+    predictions.Predict({"pictures/a.png"}, QSize(100, 100));
+    predictions.WaitUntilIdle();
+    const PicturePredictions::Picture scaled = predictions.Load("pictures/a.png");
+    ASSERT_EQ(scaled.scaled.size(), QSize(100, 62));
+    EXPECT_EQ(scaled.scaled, ScaledForDrawing(scaled.decoded, QSize(100, 62)));
+
+    predictions.Predict({"pictures/b.png"});
+    predictions.WaitUntilIdle();
+    EXPECT_TRUE(predictions.Load("pictures/b.png").scaled.isNull()) << "told no size";
 }
 
 TEST(PredictionCancelledLoadTest, ACancelledLoadRaises) {
@@ -343,6 +361,41 @@ TEST_F(PredictionWindowTest, AnAnswerToAPredictedPictureDecodesNothing) {
     Answer("2");
     EXPECT_EQ(ShownColour(), QColor(Qt::red).rgb());
     EXPECT_EQ(Counts().loadDecodes, 1) << "both answers found their pictures decoded";
+    EXPECT_EQ(Counts().predictedLoads, 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PredictionWindowTest, APredictedPictureIsDrawnWithoutScalingItAgain) {
+    WritePicture(folder, "pictures/start.png", SolidPicture(64, 40, Qt::red));
+    WritePicture(folder, "pictures/next.png", NoisePicture(1280, 720));
+    WritePicture(folder, "pictures/last.png", NoisePicture(1280, 720));
+    // Dialog 0's answers are predicted before the window is shown, and so
+    // come unscaled: the pane's size is known from dialog 1 on.
+    Start(
+        "[dialog0]\nmessage=start\nimage=start.png\nfirstDirection=1\n"
+        "[dialog1]\nmessage=again\nimage=start.png\nfirstDirection=2\n"
+        "[dialog2]\nmessage=next\nimage=next.png\nfirstDirection=3\n"
+        "[dialog3]\nmessage=last\nimage=last.png\n");
+    PicturePane& pane = MainFormAccess(*form).PictureView();
+    Answer("1");
+    form->Predictions().WaitUntilIdle();
+    Answer("1");
+    const QSize drawn = pane.PictureRect().size();
+    ASSERT_EQ(pane.ScaledPicture().size(), drawn) << "scaled before the paint";
+    const qint64 scaledKey = pane.ScaledPicture().cacheKey();
+    form->grab();
+    EXPECT_EQ(pane.ScaledPicture().cacheKey(), scaledKey) << "the paint scaled nothing";
+    EXPECT_EQ(pane.ScaledPicture(), ScaledForDrawing(pane.Picture(), drawn));
+
+    // The pane changed its size after the prediction: the paint scales anew.
+    form->Predictions().WaitUntilIdle();
+    const QSize paneBefore = pane.size();
+    form->resize(form->width() + 40, form->height() + 30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.size() != paneBefore; }));
+    Answer("1");
+    form->grab();
+    EXPECT_EQ(pane.ScaledPicture().size(), pane.PictureRect().size());
+    EXPECT_NE(pane.ScaledPicture().size(), drawn);
     EXPECT_EQ(Counts().predictedLoads, 2);
     EXPECT_TRUE(boxes.empty());
 }
