@@ -2,10 +2,10 @@
 // checker run as a program on the same text, alternating in one run:
 //   edit   a one-character edit to its diagnostics published (the whole
 //          notification delivered, before the client reads its JSON): in a
-//          message of a 10,000-dialog story, above its first dialog (the
-//          whole story read again), and in a message of the demo (goals: at
-//          most 100 ms and at most 1.5 times one quillmere-check run; on the
-//          demo at most 5 ms);
+//          message of a 10,000-dialog story, in the comment above its first
+//          dialog, in an author's section between two of its dialogs, and in
+//          a message of the demo (goals: at most 100 ms and at most 1.5 times
+//          one quillmere-check run; on the demo at most 5 ms);
 //   ask    definition, hover and references on the 10,000-dialog story
 //          (goal: at most 10 ms each);
 //   rename a dialog of the 10,000-dialog story (goal: at most 300 ms).
@@ -174,6 +174,16 @@ std::size_t MiddleMessage(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
 }
 
+// Writes the text with an author's own section before the dialog in its
+// middle; returns the line (from 0) of the section's note.
+std::size_t WriteWithAuthorsSection(const std::string& text, const fs::path& path) {
+    const std::size_t header = text.find("\n[dialog", text.size() / 2) + 1;
+    std::ofstream(path, std::ios::binary)
+        << text.substr(0, header) << "[notes]\ntodo = the middle chapter needs a second ending\n"
+        << text.substr(header);
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + header, '\n')) + 1;
+}
+
 // Types one character at the end of a line (a blank, or a line end when
 // lineEnd) and takes it away again, each change timed to its diagnostics.
 void EditToDiagnostics(const fs::path& folder, const char* name, std::size_t line, double goalMs,
@@ -276,10 +286,12 @@ int main(int argc, char** argv) {
                           true);
         EditToDiagnostics(root / "big", "10,000 dialogs, a line end in a message",
                           MiddleMessage(big), 100, true, true);
-        EditToDiagnostics(root / "big",
-                          "10,000 dialogs, in the comment above the first dialog (the whole story "
-                          "read again)",
-                          0, 100, true);
+        EditToDiagnostics(root / "big", "10,000 dialogs, in the comment above the first dialog", 0,
+                          100, true);
+        fs::create_directories(root / "notes");
+        const std::size_t notes = WriteWithAuthorsSection(big, root / "notes" / "game.ini");
+        EditToDiagnostics(root / "notes", "10,000 dialogs, in an author's section between two",
+                          notes, 100, true);
         const fs::path demo = fs::absolute(argv[1]);
         EditToDiagnostics(demo, "the demo, in a message",
                           MiddleMessage(ReadFile(demo / "game.ini")), 5, true);

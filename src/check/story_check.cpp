@@ -53,7 +53,6 @@ class DialogChecker {
         : story_(story), count_(count), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
-        const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -63,14 +62,14 @@ class DialogChecker {
             return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswer(dialog.id, lines, a, *answers[a], directions[a], ending);
             CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
             CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
         }
-        CheckFlag(section, lines.keys[kPrevMusicStop], dialog.prevMusicStop);
+        CheckFlag(dialog.id, lines, dialog.prevMusicStop);
         if (!dialog.image.empty()) {
             media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
         }
@@ -83,18 +82,19 @@ class DialogChecker {
     }
 
   private:
-    void Add(std::size_t line, Severity severity, const char* id, std::string message) {
+    void Add(std::size_t line, Severity severity, FindingId id, std::string message) {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
-    void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
+    void CheckAnswer(std::int32_t dialog, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
-        if (directionLine != 0 && direction == 0) {
-            const std::string text = story_.ReadText(section, directionKey, {});
+        if (directionLine != 0 && direction == 0 &&
+            !lines.WrittenAsSingleDigit(kDirectionKeys[a])) {
+            const std::string text = story_.ReadText(DialogSection(dialog), directionKey, {});
             if (!ConvertInteger(text)) {
                 Add(directionLine, Severity::Error, "direction-not-number",
                     std::string(directionKey) + " " + Quoted(text) +
@@ -113,23 +113,33 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            // The most common finding of all: its message is built in place.
-            std::string message;
-            message.reserve(128);
-            message += answerKey;
-            message += " leads nowhere: ";
-            if (directionLine == 0) {
-                message += "there is no ";
-                message += directionKey;
-            } else {
-                message += directionKey;
-                message += " is 0";
-            }
-            message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                                "restart"
-                              : "; choosing it does nothing";
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", std::move(message));
+            Add(answerLine, Severity::Note, "answer-leads-nowhere",
+                NowhereMessage(a, directionLine == 0, ending));
         }
+    }
+
+    // The most common finding of all has sixteen messages: each is built
+    // once, when it is first needed.
+    const std::string& NowhereMessage(std::size_t a, bool noDirection, bool ending) {
+        std::string& message = nowhereMessages_[a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0)];
+        if (!message.empty()) {
+            return message;
+        }
+        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
+        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
+        message += answerKey;
+        message += " leads nowhere: ";
+        if (noDirection) {
+            message += "there is no ";
+            message += directionKey;
+        } else {
+            message += directionKey;
+            message += " is 0";
+        }
+        message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                            "restart"
+                          : "; choosing it does nothing";
+        return message;
     }
 
     // What the author wrote for a dialog that is not in the story, where the
@@ -171,11 +181,13 @@ class DialogChecker {
         }
     }
 
-    void CheckFlag(const std::string& section, std::size_t line, bool reading) {
-        if (line == 0) {
+    void CheckFlag(std::int32_t dialog, const DialogLines& lines, bool reading) {
+        const std::size_t line = lines.keys[kPrevMusicStop];
+        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop)) {
             return;
         }
-        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop].name, {});
+        const std::string text =
+            story_.ReadText(DialogSection(dialog), kDialogKeys[kPrevMusicStop].name, {});
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",
@@ -189,12 +201,13 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
+    std::array<std::string, 16> nowhereMessages_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        const auto at = static_cast<std::size_t>(number);
-        if (dialog.header == 0 || at < count) {
+    for (const DialogHeader& header : lines.Headers()) {
+        const auto at = static_cast<std::size_t>(header.number);
+        if (at < count) {
             continue;
         }
         std::string message =
@@ -202,7 +215,7 @@ void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findin
                 ? "[dialog" + std::to_string(at) + "] holds no keys, so the story ends before it"
                 : "[dialog" + std::to_string(at) + "] is never read: dialog " +
                       std::to_string(count) + " is missing, and the story ends there";
-        findings.push_back({dialog.header, Severity::Warning, "unread-after-gap", message});
+        findings.push_back({header.line, Severity::Warning, "unread-after-gap", message});
     }
 }
 
@@ -224,34 +237,33 @@ void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& find
 }
 
 void AttachFindingsToDialogs(StoryCheck& check, const StoryLines& lines) {
-    // Section starts in line order, to find which section a line stands in.
-    std::vector<std::pair<std::size_t, std::int32_t>> starts;
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        if (dialog.header != 0) {
-            starts.emplace_back(dialog.header, number);
-        }
-    }
-    std::sort(starts.begin(), starts.end());
+    // The section a line stands in is the last one that starts at or before
+    // it; the findings come in line order, and so do the starts.
+    const std::vector<DialogHeader>& starts = lines.Headers();
     check.hasError.assign(check.dialogs.size(), false);
     check.dialogFindings.assign(check.dialogs.size(), {});
+    std::size_t after = 0;
     for (std::size_t index = 0; index < check.findings.size(); ++index) {
         const Finding& finding = check.findings[index];
-        const auto after =
-            std::upper_bound(starts.begin(), starts.end(), std::make_pair(finding.line, INT32_MAX));
-        if (after == starts.begin()) {
+        while (after < starts.size() && starts[after].line <= finding.line) {
+            ++after;
+        }
+        if (after == 0) {
             continue;
         }
-        const auto number = static_cast<std::size_t>(std::prev(after)->second);
+        const auto number = static_cast<std::size_t>(starts[after - 1].number);
         if (number < check.hasError.size()) {
             check.hasError[number] = check.hasError[number] || finding.severity == Severity::Error;
-            check.dialogFindings[number].push_back(index);
+            FindingRange& range = check.dialogFindings[number];
+            range.begin = range.Empty() ? index : range.begin;
+            range.end = index + 1;
         }
     }
 }
 
 // The findings about the story as a whole, which every re-check makes anew:
 // media no dialog names and dialogs no path reaches or leaves.
-constexpr std::string_view kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
+constexpr FindingId kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
 
 bool IsStoryWide(const Finding& finding) {
     return std::find(std::begin(kStoryWideFindings), std::end(kStoryWideFindings), finding.id) !=
@@ -336,6 +348,9 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     }
     CheckSectionsAfterTheEnd(lines, count, findings);
 
+    // Room for about a finding a dialog, which costs nothing where it stays
+    // unused, so that the list is seldom copied as it grows.
+    findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(story, count, lines, media, findings);
     // Each dialog is checked right after it is read, while the reader still
@@ -364,16 +379,69 @@ class SectionObservers : public IniLineObserver {
     void OnLine(const IniLine& line) override {
         IniLine numbered = line;
         numbered.number += linesBefore_;
-        headers_ += line.kind == IniLineKind::Header ? 1 : 0;
+        if (line.kind == IniLineKind::Header) {
+            if (headers_ == 0) {
+                firstHeader_ = numbered.number;
+                firstIsDialog_ = DialogNumberOf(line.name).has_value();
+            }
+            ++headers_;
+        }
         both_.OnLine(numbered);
     }
     std::size_t Headers() const { return headers_; }
+    // The first header's line, and whether it names a dialog.
+    std::size_t FirstHeader() const { return firstHeader_; }
+    bool FirstIsDialog() const { return firstIsDialog_; }
 
   private:
     std::size_t linesBefore_;
     BothObservers both_;
     std::size_t headers_ = 0;
+    std::size_t firstHeader_ = 0;
+    bool firstIsDialog_ = false;
 };
+
+// Whether an edit of the lines after header up to lastBefore, which added so
+// many lines, moves a line that a message about another line names.
+bool MovesNamedLine(const Findings& findings, std::size_t header, std::size_t lastBefore,
+                    std::ptrdiff_t linesAdded) {
+    return linesAdded != 0 &&
+           std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+               const bool readAgain = finding.line > header && finding.line <= lastBefore;
+               return !readAgain && NamesLineAfter(finding.message, header);
+           });
+}
+
+// Puts the findings of the lines after header read again, up to lastLine
+// after the edit, in place of those up to lastBefore, and moves the findings
+// of the lines after them. The findings about the story as a whole stay where
+// they are, or go when they are made anew.
+void TakeLinesReadAgain(Findings& findings, std::size_t header, std::size_t lastBefore,
+                        std::size_t lastLine, Findings& readAgain, bool storyWideAnew) {
+    std::erase_if(findings, [&](const Finding& finding) {
+        if (IsStoryWide(finding)) {
+            return storyWideAnew;
+        }
+        return finding.line > header && finding.line <= lastBefore;
+    });
+    const auto linesAdded =
+        static_cast<std::ptrdiff_t>(lastLine) - static_cast<std::ptrdiff_t>(lastBefore);
+    for (Finding& finding : findings) {
+        if (finding.line > lastBefore) {
+            finding.line = Moved(finding.line, linesAdded);
+        }
+    }
+    // A line's own findings come first among those of the line, as in a
+    // whole check.
+    const auto at =
+        std::find_if(findings.begin(), findings.end(),
+                     [header](const Finding& finding) { return finding.line > header; });
+    std::erase_if(readAgain, [&](const Finding& finding) {
+        return finding.line <= header || finding.line > lastLine;
+    });
+    findings.insert(at, std::make_move_iterator(readAgain.begin()),
+                    std::make_move_iterator(readAgain.end()));
+}
 
 }  // namespace
 
@@ -420,26 +488,11 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
 
     Findings& findings = check.findings;
     const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
-    if (edited.linesAdded != 0 &&
-        std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
-            const bool readAgain = finding.line > edited.header && finding.line <= lastBefore;
-            return !readAgain && NamesLineAfter(finding.message, edited.header);
-        })) {
+    if (MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
         return false;
     }
-    std::erase_if(findings, [&](const Finding& finding) {
-        return (finding.line > edited.header && finding.line <= lastBefore) || IsStoryWide(finding);
-    });
-    for (Finding& finding : findings) {
-        if (finding.line > lastBefore) {
-            finding.line = Moved(finding.line, edited.linesAdded);
-        }
-    }
-    for (Finding& finding : lines.LineFindings()) {
-        if (finding.line > edited.header && finding.line <= edited.lastLine) {
-            findings.push_back(std::move(finding));
-        }
-    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       true);
     check.dialogs[number] = ReadDialog(section, edited.dialog);
     check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
@@ -453,6 +506,35 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     CheckStoryWide(check, media);
     section.Close();
 
+    SortFindings(findings);
+    AttachFindingsToDialogs(check, *check.lines);
+    return true;
+}
+
+bool RecheckUnreadLines(StoryCheck& check, const std::string& storyFolder,
+                        const EditedUnreadLines& edited, IniLineObserver* observer) {
+    // Without a dialog the finding that says so may stand on line 1, which
+    // the lines above the first header hold.
+    if (!check.lines || check.dialogs.empty() || edited.lastLine <= edited.header) {
+        return false;
+    }
+    StoryLines lines;
+    SectionObservers seen(edited.header == 0 ? 0 : edited.header - 1, lines, observer);
+    IniDocument read =
+        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), edited.text, &seen);
+    read.Close();
+    const bool sameHeaders =
+        edited.header == 0
+            ? seen.Headers() == 0
+            : seen.Headers() == 1 && seen.FirstHeader() == edited.header && !seen.FirstIsDialog();
+    Findings& findings = check.findings;
+    const std::size_t lastBefore = Moved(edited.lastLine, -edited.linesAdded);
+    if (!sameHeaders || MovesNamedLine(findings, edited.header, lastBefore, edited.linesAdded)) {
+        return false;
+    }
+    TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
+                       false);
+    check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     SortFindings(findings);
     AttachFindingsToDialogs(check, *check.lines);
     return true;

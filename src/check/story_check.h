@@ -19,6 +19,14 @@ struct CheckOptions {
     bool decode = false;
 };
 
+// Findings by their place in a check's list: findings[begin] to
+// findings[end - 1].
+struct FindingRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool Empty() const { return begin == end; }
+};
+
 struct StoryCheck {
     // The dialog table exactly as the player loads it.
     DialogTable dialogs;
@@ -27,8 +35,9 @@ struct StoryCheck {
     Findings findings;
     // Per dialog: whether an error stands in its section.
     std::vector<bool> hasError;
-    // Per dialog: the findings that stand in its section, by their index.
-    std::vector<std::vector<std::size_t>> dialogFindings;
+    // Per dialog: the findings that stand in its section, which follow each
+    // other in line order.
+    std::vector<FindingRange> dialogFindings;
     MediaCounts media;
     // Where each dialog's section and keys stand, as the reader read them.
     std::shared_ptr<StoryLines> lines;
@@ -71,3 +80,28 @@ struct EditedSection {
 bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
                           const EditedSection& section, const CheckOptions& options,
                           IniLineObserver* observer = nullptr);
+
+// A story file after an edit that stayed among lines no dialog is read from:
+// the lines above the first header, or those below the header of a section
+// whose name is no dialog's.
+struct EditedUnreadLines {
+    // The header the lines stand under; 0 for the lines above the first one.
+    std::size_t header = 0;
+    // The last line before the next header, after the edit.
+    std::size_t lastLine = 0;
+    // The lines the edit added; negative for lines it took away.
+    std::ptrdiff_t linesAdded = 0;
+    // The new text from the start of the header's line (of the file, above
+    // the first header) to the end of lastLine.
+    std::string text;
+};
+
+// Brings a check up to date with such an edit by reading only those lines
+// again: the findings equal those of CheckStoryText on the whole new text;
+// the dialog table, the graph and the media counts stay as they are. The
+// observer, when given, sees the lines read again. Returns false, changing
+// nothing in the check, when the edit did more than that (a line now reads as
+// a header, a dialog's section would be read) or moved lines that a message
+// names.
+bool RecheckUnreadLines(StoryCheck& check, const std::string& storyFolder,
+                        const EditedUnreadLines& edited, IniLineObserver* observer = nullptr);

@@ -81,8 +81,8 @@ struct LanguageServer::Document {
     qint64 version = 0;
     TextDocument text;
     std::shared_ptr<StoryAnalysis> analysis;
-    // The one section the changes since the analysis stayed inside, if so.
-    std::optional<std::size_t> editedSection;
+    // The one part the changes since the analysis stayed inside, if so.
+    std::optional<EditedPart> editedPart;
     DiagnosticsWriter diagnostics;
     bool diagnosticsDue = false;
 };
@@ -308,21 +308,21 @@ void LanguageServer::DidChange(const QJsonObject& params) {
         if (end < begin) {
             std::swap(begin, end);
         }
-        const std::optional<std::size_t> inside =
-            document->analysis ? SectionInsideOf(*document->analysis, document->text, begin, end)
+        const std::optional<EditedPart> inside =
+            document->analysis ? EditedPartOf(*document->analysis, document->text, begin, end)
                                : std::nullopt;
-        if (!inside || (document->editedSection && document->editedSection != inside)) {
+        if (!inside || (document->editedPart && document->editedPart != inside)) {
             document->analysis.reset();
         }
         const std::size_t linesBefore = document->text.LineCount();
         document->text.Replace(begin, end, text);
         if (document->analysis) {
-            document->editedSection = inside;
+            document->editedPart = inside;
             const auto linesAdded = static_cast<std::ptrdiff_t>(document->text.LineCount()) -
                                     static_cast<std::ptrdiff_t>(linesBefore);
             // The analysis's lines are those before the edit: move them now.
             if (linesAdded != 0) {
-                ReanalyseEditedSection(*document, linesAdded);
+                ReanalyseEditedPart(*document, linesAdded);
             }
         }
     }
@@ -360,16 +360,16 @@ LanguageServer::Document* LanguageServer::DocumentOf(const QJsonObject& params) 
     return found == documents_.end() ? nullptr : found->second.get();
 }
 
-void LanguageServer::ReanalyseEditedSection(Document& document, std::ptrdiff_t linesAdded) {
-    const std::size_t section = *document.editedSection;
-    document.editedSection.reset();
+void LanguageServer::ReanalyseEditedPart(Document& document, std::ptrdiff_t linesAdded) {
+    const EditedPart part = *document.editedPart;
+    document.editedPart.reset();
     bool reanalysed = false;
     if (document.text.Text().size() < storyLimit_) {
         try {
-            reanalysed = ReanalyseSection(*document.analysis, *document.folder, document.text,
-                                          section, linesAdded);
+            reanalysed = ReanalysePart(*document.analysis, *document.folder, document.text, part,
+                                       linesAdded);
         } catch (const std::exception& error) {
-            log_ << "quillmere-check: reading one section again: " << error.what() << '\n';
+            log_ << "quillmere-check: reading one part again: " << error.what() << '\n';
         }
     }
     if (!reanalysed) {
@@ -378,11 +378,11 @@ void LanguageServer::ReanalyseEditedSection(Document& document, std::ptrdiff_t l
 }
 
 const StoryAnalysis& LanguageServer::AnalysisOf(Document& document) {
-    if (document.analysis && document.editedSection) {
-        ReanalyseEditedSection(document, 0);
+    if (document.analysis && document.editedPart) {
+        ReanalyseEditedPart(document, 0);
     }
     if (!document.analysis) {
-        document.editedSection.reset();
+        document.editedPart.reset();
         document.analysis = AnalyseStoryText(*document.folder, document.text.Text(), storyLimit_);
     }
     return *document.analysis;

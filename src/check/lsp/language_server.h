@@ -78,9 +78,9 @@ class LanguageServer {
     // not an open story.
     std::optional<StoryView> StoryOf(const QJsonObject& params);
     const StoryAnalysis& AnalysisOf(Document& document);
-    // Reads the one section that the changes since the analysis stayed
-    // inside again, or drops the analysis when that does not tell.
-    void ReanalyseEditedSection(Document& document, std::ptrdiff_t linesAdded);
+    // Reads the one part that the changes since the analysis stayed inside
+    // again, or drops the analysis when that does not tell.
+    void ReanalyseEditedPart(Document& document, std::ptrdiff_t linesAdded);
     void Publish(Document& document);
 
     Send send_;

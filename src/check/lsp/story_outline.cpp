@@ -98,16 +98,26 @@ void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh,
     const OutlineSection& read = fresh.sections_.front();
     section.lastLine = read.lastLine;
     section.keys = read.keys;
+    ReplaceLines(section.line, index, fresh, index + 1, linesAdded);
+}
+
+void StoryOutline::ReplaceLinesAbove(const StoryOutline& fresh, std::ptrdiff_t linesAdded) {
+    ReplaceLines(1, std::nullopt, fresh, 0, linesAdded);
+}
+
+void StoryOutline::ReplaceLines(std::size_t firstLine, std::optional<std::size_t> section,
+                                const StoryOutline& fresh, std::size_t next,
+                                std::ptrdiff_t linesAdded) {
     const auto byNumber = [](const OutlineLine& line, std::size_t wanted) {
         return line.number < wanted;
     };
-    const auto first = std::lower_bound(lines_.begin(), lines_.end(), section.line, byNumber);
-    const bool last = index + 1 == sections_.size();
-    auto after = last ? lines_.end()
-                      : std::lower_bound(first, lines_.end(), sections_[index + 1].line, byNumber);
+    const auto first = std::lower_bound(lines_.begin(), lines_.end(), firstLine, byNumber);
+    auto after = next == sections_.size()
+                     ? lines_.end()
+                     : std::lower_bound(first, lines_.end(), sections_[next].line, byNumber);
     std::vector<OutlineLine> lines = fresh.lines_;
     for (OutlineLine& line : lines) {
-        line.section = index;
+        line.section = section;
     }
     if (after - first == static_cast<std::ptrdiff_t>(lines.size())) {
         after = std::move(lines.begin(), lines.end(), first);
@@ -126,7 +136,7 @@ void StoryOutline::ReplaceSection(std::size_t index, const StoryOutline& fresh,
     for (; after != lines_.end(); ++after) {
         move(after->number);
     }
-    for (std::size_t later = index + 1; later < sections_.size(); ++later) {
+    for (std::size_t later = next; later < sections_.size(); ++later) {
         move(sections_[later].line);
         move(sections_[later].lastLine);
         for (std::size_t& key : sections_[later].keys) {

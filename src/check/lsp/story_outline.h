@@ -73,8 +73,18 @@ class StoryOutline : public IniLineObserver {
     // the outline of that reading, its first section the one edited. The
     // lines after the section move with it.
     void ReplaceSection(std::size_t index, const StoryOutline& fresh, std::ptrdiff_t linesAdded);
+    // The same for the lines above the first header, fresh the outline of
+    // those lines read alone.
+    void ReplaceLinesAbove(const StoryOutline& fresh, std::ptrdiff_t linesAdded);
 
   private:
+    // Puts the lines of fresh, which stand in section (nothing: above the
+    // first header), in place of those from firstLine up to the header of
+    // section next, and moves the sections from next on and their lines by so
+    // many lines.
+    void ReplaceLines(std::size_t firstLine, std::optional<std::size_t> section,
+                      const StoryOutline& fresh, std::size_t next, std::ptrdiff_t linesAdded);
+
     std::vector<OutlineLine> lines_;
     std::vector<OutlineSection> sections_;
     std::unordered_map<std::int32_t, std::size_t> dialogs_;
