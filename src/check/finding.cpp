@@ -26,8 +26,11 @@ void SortFindings(Findings& findings) {
     for (std::size_t at = 0; at < findings.size(); ++at) {
         order.emplace_back(findings[at].line, at);
     }
-    if (!std::is_sorted(order.begin(), order.end())) {
-        std::sort(order.begin(), order.end());
+    // Findings added to sorted ones are sorted alone and merged in.
+    const auto unsorted = std::is_sorted_until(order.begin(), order.end());
+    if (unsorted != order.end()) {
+        std::sort(unsorted, order.end());
+        std::inplace_merge(order.begin(), unsorted, order.end());
         Findings sorted;
         sorted.reserve(findings.size());
         for (const auto& [line, at] : order) {

@@ -46,4 +46,6 @@ class DiagnosticsWriter {
     std::unordered_map<std::string, std::string> written_;
     std::unordered_map<std::string, Body> bodies_;
     std::unordered_map<std::string, RangeShape> shapes_;
+    // Line numbers as the library writes them.
+    std::unordered_map<std::size_t, std::string> lineNumbers_;
 };
