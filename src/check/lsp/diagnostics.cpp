@@ -44,7 +44,10 @@ int SeverityNumber(Severity severity) {
 }  // namespace
 
 LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline) {
-    const OutlineLine* line = outline.LineAt(finding.line);
+    return FindingSpan(finding, outline.LineAt(finding.line));
+}
+
+LineSpan FindingSpan(const Finding& finding, const OutlineLine* line) {
     if (line == nullptr) {
         return {};
     }
@@ -219,7 +222,10 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         throw std::logic_error("the diagnostics notification has no list");
     }
     const std::size_t inside = list + kEmptyList.size() - 1;
-    std::string body = envelope.substr(0, inside);
+    std::string body;
+    // About as long as the last one: written without growing.
+    body.reserve(lastLength_ + lastLength_ / 8);
+    body.append(envelope, 0, inside);
     if (story.analysis.refusal) {
         written_.clear();
         bodies_.clear();
@@ -230,8 +236,11 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         std::unordered_map<std::string, std::string> kept;
         kept.reserve(story.analysis.check.findings.size());
         bool first = true;
+        // The findings come in line order.
+        std::size_t lineSearch = 0;
         for (const Finding& finding : story.analysis.check.findings) {
-            const LineSpan span = FindingSpan(finding, story.Outline());
+            const LineSpan span =
+                FindingSpan(finding, story.Outline().LineAt(finding.line, lineSearch));
             const CharacterSpan characters = story.Characters(finding.line, span);
             if (!first) {
                 body += ',';
@@ -265,5 +274,6 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         }
     }
     body.append(envelope, inside, std::string::npos);
+    lastLength_ = body.size();
     return body;
 }
