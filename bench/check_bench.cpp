@@ -8,7 +8,11 @@
 //   html   the HTML story map of a branching story of 10,000 dialogs (goal:
 //          written in at most 30 s); the page's search in a browser is
 //          measured by the bench's html_map_browser.py run.
-// Prints figures; never fails on a timing.
+// Prints figures; never fails on a timing. With --check-only it measures the
+// check against the load alone, in as many rounds as given (default 7).
+// "--write-story FOLDER" writes the check's story there, and "--load FOLDER"
+// and "--check FOLDER" run the load or the check of it once in this process,
+// for a profiler.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,24 +92,28 @@ void WriteStoryWithoutMedia(std::int64_t dialogs, const fs::path& folder) {
     fs::remove(generated);
 }
 
-void CheckAgainstLoad(const fs::path& root) {
+constexpr std::int64_t kDialogs = 100000;
+
+void LoadOnly(const fs::path& folder) {
+    LoadStory((folder / kStoryFileName).string());
+}
+
+void CheckOnly(const fs::path& folder) {
+    const StoryCheck result = CheckStory(folder.string(), {});
+    std::ostringstream text;
+    WriteTextReport(result.findings, "game.ini", text);
+}
+
+void CheckAgainstLoad(const fs::path& root, int rounds) {
     const fs::path folder = root / "check";
     fs::create_directories(folder);
-    constexpr std::int64_t kDialogs = 100000;
     WriteStoryWithoutMedia(kDialogs, folder);
-    const std::string story = (folder / kStoryFileName).string();
     std::vector<double> load, check;
-    for (int round = 0; round < 7; ++round) {
-        if (auto s = TimedInChild([&] { LoadStory(story); }, 120)) {
+    for (int round = 0; round < rounds; ++round) {
+        if (auto s = TimedInChild([&] { LoadOnly(folder); }, 120)) {
             load.push_back(*s);
         }
-        if (auto s = TimedInChild(
-                [&] {
-                    const StoryCheck result = CheckStory(folder.string(), {});
-                    std::ostringstream text;
-                    WriteTextReport(result.findings, "game.ini", text);
-                },
-                120)) {
+        if (auto s = TimedInChild([&] { CheckOnly(folder); }, 120)) {
             check.push_back(*s);
         }
     }
@@ -186,7 +194,21 @@ void HtmlMap(const fs::path& root, std::int64_t dialogs, double goalSeconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        const std::string mode = argv[1];
+        const fs::path folder = argv[2];
+        if (mode == "--write-story") {
+            WriteStoryWithoutMedia(kDialogs, folder);
+            return 0;
+        }
+        if (mode == "--load" || mode == "--check") {
+            mode == "--load" ? LoadOnly(folder) : CheckOnly(folder);
+            return 0;
+        }
+    }
+    const bool checkOnly = argc >= 2 && std::string(argv[1]) == "--check-only";
+    const int rounds = checkOnly && argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7;
     // Each figure shows as soon as it is measured.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path root =
@@ -194,7 +216,11 @@ int main() {
     fs::create_directories(root);
     int status = 0;
     try {
-        CheckAgainstLoad(root);
+        CheckAgainstLoad(root, rounds);
+        if (checkOnly) {
+            fs::remove_all(root);
+            return 0;
+        }
         MapAgainstDot(root, 1000, 3, 3, 60);
         MapAgainstDot(root, 10000, 1, 30, 120);
         HtmlMap(root, 10000, 30);

@@ -63,13 +63,23 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     }
 }
 
+// Every lookup, and all keys of a section read together, which must give
+// what each key's own ReadText gives.
 void Lookups(const IniDocument& document, const Names& names) {
+    const std::vector<std::string_view> keys(names.keys.begin(), names.keys.end());
+    std::vector<std::optional<std::string_view>> values(keys.size());
     for (const std::string& section : names.sections) {
         (void)document.HasSection(section);
-        for (const std::string& key : names.keys) {
-            (void)document.ReadText(section, key, "default");
-            (void)document.ReadInteger(section, key, -7);
-            (void)document.ReadFlag(section, key, true);
+        document.ReadFirstValues(section, keys, values);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const std::string own = document.ReadText(section, names.keys[k], "\x01");
+            if (values[k].value_or("\x01") != own) {
+                std::fprintf(stderr, "keys read together differ: [%s] %s\n", section.c_str(),
+                             names.keys[k].c_str());
+                std::abort();
+            }
+            (void)document.ReadInteger(section, names.keys[k], -7);
+            (void)document.ReadFlag(section, names.keys[k], true);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "check/finding.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -17,27 +18,71 @@ const char* SeverityName(Severity severity) {
     return "note";
 }
 
+namespace {
+
+// A finding's line and its place among the findings.
+using LinePlace = std::pair<std::size_t, std::size_t>;
+
+// Sorts by merging the runs that are in order already: the findings come in a
+// few such runs (those of the reader, of the dialogs, of the whole story), so
+// this costs a pass for each doubling of their number instead of a full sort.
+void SortByMergingRuns(std::vector<LinePlace>& order) {
+    std::vector<std::size_t> runs = {0};
+    for (std::size_t at = 1; at < order.size(); ++at) {
+        if (order[at] < order[at - 1]) {
+            runs.push_back(at);
+        }
+    }
+    runs.push_back(order.size());
+    std::vector<LinePlace> merged(order.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> next = {0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const auto begin = order.begin();
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            std::merge(begin + static_cast<std::ptrdiff_t>(runs[r]),
+                       begin + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                       begin + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                       begin + static_cast<std::ptrdiff_t>(end),
+                       merged.begin() + static_cast<std::ptrdiff_t>(runs[r]));
+            next.push_back(end);
+        }
+        order.swap(merged);
+        runs = std::move(next);
+    }
+}
+
+// Puts each finding at its place in order, moving each once, in place.
+void Permute(Findings& findings, std::vector<LinePlace>& order) {
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].second == start) {
+            continue;
+        }
+        Finding held = std::move(findings[start]);
+        std::size_t at = start;
+        while (order[at].second != start) {
+            const std::size_t from = order[at].second;
+            findings[at] = std::move(findings[from]);
+            order[at].second = at;
+            at = from;
+        }
+        findings[at] = std::move(held);
+        order[at].second = at;
+    }
+}
+
+}  // namespace
+
 void SortFindings(Findings& findings) {
-    // Sorted through their lines and places alone, so that each finding moves
-    // once instead of at every step of the sort; the place keeps the order of
-    // the findings of one line.
-    std::vector<std::pair<std::size_t, std::size_t>> order;
+    // Sorted through their lines and places alone; the place keeps the order
+    // of the findings of one line.
+    std::vector<LinePlace> order;
     order.reserve(findings.size());
     for (std::size_t at = 0; at < findings.size(); ++at) {
         order.emplace_back(findings[at].line, at);
     }
-    // Findings added to sorted ones are sorted alone and merged in.
-    const auto unsorted = std::is_sorted_until(order.begin(), order.end());
-    if (unsorted != order.end()) {
-        std::sort(unsorted, order.end());
-        std::inplace_merge(order.begin(), unsorted, order.end());
-        Findings sorted;
-        sorted.reserve(findings.size());
-        for (const auto& [line, at] : order) {
-            sorted.push_back(std::move(findings[at]));
-        }
-        findings = std::move(sorted);
-    }
+    SortByMergingRuns(order);
+    Permute(findings, order);
     const auto same = [](const Finding& a, const Finding& b) {
         return std::tie(a.line, a.id, a.message) == std::tie(b.line, b.id, b.message);
     };

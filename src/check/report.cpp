@@ -61,7 +61,7 @@ void WriteJsonReport(const Findings& findings, const std::string& file, std::ost
             {"file", fileText},
             {"line", static_cast<qint64>(finding.line)},
             {"severity", SeverityName(finding.severity)},
-            {"id", QString::fromStdString(finding.id)},
+            {"id", QString::fromUtf8(finding.id.Name())},
             {"message", QString::fromStdString(TerminalText(finding.message))},
         });
     }

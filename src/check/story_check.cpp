@@ -83,7 +83,7 @@ class DialogChecker {
     }
 
   private:
-    void Add(std::size_t line, Severity severity, const char* id, std::string message) {
+    void Add(std::size_t line, Severity severity, FindingId id, std::string message) {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
@@ -113,9 +113,10 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            // The most common finding of all: its message is built in place.
-            std::string message;
-            message.reserve(128);
+            // The most common finding of all: its message is built in a
+            // buffer kept for it and copied out at its size.
+            std::string& message = messageBuffer_;
+            message.clear();
             message += answerKey;
             message += " leads nowhere: ";
             if (directionLine == 0) {
@@ -128,7 +129,7 @@ class DialogChecker {
             message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
                                 "restart"
                               : "; choosing it does nothing";
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", std::move(message));
+            Add(answerLine, Severity::Note, "answer-leads-nowhere", message);
         }
     }
 
@@ -189,12 +190,13 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
+    std::string messageBuffer_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        const auto at = static_cast<std::size_t>(number);
-        if (dialog.header == 0 || at < count) {
+    for (const DialogHeader& header : lines.Headers()) {
+        const auto at = static_cast<std::size_t>(header.number);
+        if (at < count) {
             continue;
         }
         std::string message =
@@ -202,7 +204,7 @@ void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findin
                 ? "[dialog" + std::to_string(at) + "] holds no keys, so the story ends before it"
                 : "[dialog" + std::to_string(at) + "] is never read: dialog " +
                       std::to_string(count) + " is missing, and the story ends there";
-        findings.push_back({dialog.header, Severity::Warning, "unread-after-gap", message});
+        findings.push_back({header.line, Severity::Warning, "unread-after-gap", message});
     }
 }
 
@@ -224,34 +226,33 @@ void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& find
 }
 
 void AttachFindingsToDialogs(StoryCheck& check, const StoryLines& lines) {
-    // Section starts in line order, to find which section a line stands in.
-    std::vector<std::pair<std::size_t, std::int32_t>> starts;
-    for (const auto& [number, dialog] : lines.Dialogs()) {
-        if (dialog.header != 0) {
-            starts.emplace_back(dialog.header, number);
-        }
-    }
-    std::sort(starts.begin(), starts.end());
+    // The section a line stands in is the last one that starts at or before
+    // it; the findings come in line order, and so do the starts.
+    const std::vector<DialogHeader>& starts = lines.Headers();
     check.hasError.assign(check.dialogs.size(), false);
     check.dialogFindings.assign(check.dialogs.size(), {});
+    std::size_t after = 0;
     for (std::size_t index = 0; index < check.findings.size(); ++index) {
         const Finding& finding = check.findings[index];
-        const auto after =
-            std::upper_bound(starts.begin(), starts.end(), std::make_pair(finding.line, INT32_MAX));
-        if (after == starts.begin()) {
+        while (after < starts.size() && starts[after].line <= finding.line) {
+            ++after;
+        }
+        if (after == 0) {
             continue;
         }
-        const auto number = static_cast<std::size_t>(std::prev(after)->second);
+        const auto number = static_cast<std::size_t>(starts[after - 1].number);
         if (number < check.hasError.size()) {
             check.hasError[number] = check.hasError[number] || finding.severity == Severity::Error;
-            check.dialogFindings[number].push_back(index);
+            FindingRange& range = check.dialogFindings[number];
+            range.begin = range.Empty() ? index : range.begin;
+            range.end = index + 1;
         }
     }
 }
 
 // The findings about the story as a whole, which every re-check makes anew:
 // media no dialog names and dialogs no path reaches or leaves.
-constexpr std::string_view kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
+constexpr FindingId kStoryWideFindings[] = {"unused-media", "unreachable", "trapped"};
 
 bool IsStoryWide(const Finding& finding) {
     return std::find(std::begin(kStoryWideFindings), std::end(kStoryWideFindings), finding.id) !=

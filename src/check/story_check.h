@@ -19,6 +19,14 @@ struct CheckOptions {
     bool decode = false;
 };
 
+// Findings by their place in a check's list: findings[begin] to
+// findings[end - 1].
+struct FindingRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool Empty() const { return begin == end; }
+};
+
 struct StoryCheck {
     // The dialog table exactly as the player loads it.
     DialogTable dialogs;
@@ -27,8 +35,9 @@ struct StoryCheck {
     Findings findings;
     // Per dialog: whether an error stands in its section.
     std::vector<bool> hasError;
-    // Per dialog: the findings that stand in its section, by their index.
-    std::vector<std::vector<std::size_t>> dialogFindings;
+    // Per dialog: the findings that stand in its section, which follow each
+    // other in line order.
+    std::vector<FindingRange> dialogFindings;
     MediaCounts media;
     // Where each dialog's section and keys stand, as the reader read them.
     std::shared_ptr<StoryLines> lines;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "check/misnamed_dialog.h"
@@ -69,6 +71,13 @@ std::string NearestDialogKey(std::string_view key) {
     std::string nearest;
     std::size_t best = std::numeric_limits<std::size_t>::max();
     for (const DialogKey& known : kDialogKeys) {
+        // The distance is at least the difference in length: such a key
+        // cannot be nearer than the nearest so far.
+        const std::size_t apart = key.size() > known.name.size() ? key.size() - known.name.size()
+                                                                 : known.name.size() - key.size();
+        if (apart >= best) {
+            continue;
+        }
         const std::size_t distance = FoldedDistance(key, known.name);
         if (distance < best) {
             best = distance;
@@ -81,21 +90,57 @@ std::string NearestDialogKey(std::string_view key) {
 }
 
 const DialogLines* StoryLines::Dialog(std::int32_t number) const {
-    const auto found = dialogs_.find(number);
-    return found == dialogs_.end() ? nullptr : &found->second;
+    // Every dialog held has its header's line, which is never 0.
+    const auto at = static_cast<std::size_t>(number);
+    if (number >= 0 && at < numbered_.size() && numbered_[at].header != 0) {
+        return &numbered_[at];
+    }
+    const auto found = farNumbered_.find(number);
+    return found == farNumbered_.end() ? nullptr : &found->second;
+}
+
+DialogLines* StoryLines::Find(std::int32_t number) {
+    return const_cast<DialogLines*>(std::as_const(*this).Dialog(number));
+}
+
+DialogLines& StoryLines::Insert(std::int32_t number) {
+    // The flat array reaches past twice the headers read only by a little, so
+    // that a header with a huge number costs no more than one with a small.
+    constexpr std::size_t kSlack = 4096;
+    const auto at = static_cast<std::size_t>(number);
+    if (at >= numbered_.size() && at < 2 * headers_.size() + kSlack) {
+        numbered_.resize(at + 1);
+    }
+    return at < numbered_.size() ? numbered_[at] : farNumbered_[number];
+}
+
+void StoryLines::ReplaceDialog(std::int32_t number, const DialogLines& lines) {
+    if (DialogLines* held = Find(number)) {
+        *held = lines;
+    }
 }
 
 void StoryLines::MoveLinesAfter(std::size_t line, std::ptrdiff_t by) {
-    const auto move = [&](std::size_t& at) {
+    const auto move = [&](auto& at) {
         if (at > line) {
-            at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + by);
+            at = static_cast<std::remove_reference_t<decltype(at)>>(
+                static_cast<std::ptrdiff_t>(at) + by);
         }
     };
-    for (auto& [number, dialog] : dialogs_) {
+    const auto moveDialog = [&](DialogLines& dialog) {
         move(dialog.header);
-        for (std::size_t& key : dialog.keys) {
+        for (std::uint32_t& key : dialog.keys) {
             move(key);
         }
+    };
+    for (DialogLines& dialog : numbered_) {
+        moveDialog(dialog);
+    }
+    for (auto& [number, dialog] : farNumbered_) {
+        moveDialog(dialog);
+    }
+    for (DialogHeader& header : headers_) {
+        move(header.line);
     }
     for (auto& [number, at] : misnamed_) {
         move(at);
@@ -105,7 +150,7 @@ void StoryLines::MoveLinesAfter(std::size_t line, std::ptrdiff_t by) {
     }
 }
 
-void StoryLines::Add(const IniLine& line, Severity severity, const char* id, std::string message) {
+void StoryLines::Add(const IniLine& line, Severity severity, FindingId id, std::string message) {
     findings_.push_back({line.number, severity, id, std::move(message)});
 }
 
@@ -155,15 +200,17 @@ void StoryLines::OnHeader(const IniLine& line) {
     current_ = nullptr;
     currentName_.assign(line.name);
     const auto shown = [this] { return "[" + TerminalText(currentName_) + "]"; };
-    std::size_t* first = nullptr;
+    std::size_t first = 0;
     if (const std::optional<std::int32_t> number = DialogNumberOf(line.name)) {
-        DialogLines& dialog = dialogs_[*number];
-        if (dialog.header == 0) {
-            dialog.header = line.number;
+        if (const DialogLines* seen = Find(*number)) {
+            first = seen->header;
+        } else {
+            DialogLines& dialog = Insert(*number);
+            dialog.header = static_cast<std::uint32_t>(line.number);
+            headers_.push_back({dialog.header, *number});
             current_ = &dialog;
             return;
         }
-        first = &dialog.header;
     } else {
         if (line.name.empty() || line.name.front() == ';') {
             return;
@@ -179,11 +226,11 @@ void StoryLines::OnHeader(const IniLine& line) {
         if (added) {
             return;
         }
-        first = &found->second;
+        first = found->second;
     }
     Add(line, Severity::Warning, "duplicate-section",
         shown() + " is written again and never read; the first one is at line " +
-            std::to_string(*first));
+            std::to_string(first));
 }
 
 void StoryLines::OnKey(const IniLine& line) {
@@ -193,19 +240,23 @@ void StoryLines::OnKey(const IniLine& line) {
     const std::optional<std::size_t> index = FindDialogKey(line.key);
     const auto key = [&line] { return std::string(line.key); };
     if (!index) {
+        // A story tends to repeat one unknown key: its hint is found once.
+        if (line.key != lastUnknownKey_) {
+            lastUnknownKey_.assign(line.key);
+            lastUnknownKeyHint_ = UnknownKeyHint(line.key);
+        }
         Add(line, Severity::Warning, "unknown-key",
-            TerminalText(key()) + " is not a dialog key and is never read" +
-                UnknownKeyHint(line.key));
+            TerminalText(key()) + " is not a dialog key and is never read" + lastUnknownKeyHint_);
         return;
     }
-    std::size_t& seen = current_->keys[*index];
+    std::uint32_t& seen = current_->keys[*index];
     if (seen != 0) {
         Add(line, Severity::Warning, "duplicate-key",
             TerminalText(key()) + " is written again in [" + TerminalText(currentName_) +
                 "] and never read; the first one, at line " + std::to_string(seen) + ", counts");
         return;
     }
-    seen = line.number;
+    seen = static_cast<std::uint32_t>(line.number);
     CheckQuotes(line, *index);
     if (IsShownText(*index)) {
         continuedKey_ = kDialogKeys[*index].name;
@@ -214,7 +265,8 @@ void StoryLines::OnKey(const IniLine& line) {
 }
 
 void StoryLines::CheckQuotes(const IniLine& line, std::size_t key) {
-    if (kDialogKeys[key].kind != DialogKeyKind::Text) {
+    if (kDialogKeys[key].kind != DialogKeyKind::Text ||
+        UnquotedIniValue(line.value).size() == line.value.size()) {
         return;
     }
     if (const std::optional<std::string> shown = TextMangledByQuotes(line.value)) {

@@ -5,15 +5,24 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "check/finding.h"
 #include "story/dialog_keys.h"
 #include "story/ini_document.h"
 
 // Where one dialog's first section and its keys stand; 0 where there is none.
+// A story file's lines are counted in 32 bits: the reader refuses files of
+// 256 MiB and more.
 struct DialogLines {
-    std::size_t header = 0;
-    std::array<std::size_t, kDialogKeyCount> keys{};
+    std::uint32_t header = 0;
+    std::array<std::uint32_t, kDialogKeyCount> keys{};
+};
+
+// A dialog's first header: its line and the dialog's number.
+struct DialogHeader {
+    std::uint32_t line = 0;
+    std::int32_t number = 0;
 };
 
 // The nearest of the dialog keys to a misspelt one, or empty when none is near.
@@ -29,7 +38,8 @@ class StoryLines : public IniLineObserver {
     void OnLine(const IniLine& line) override;
 
     const DialogLines* Dialog(std::int32_t number) const;
-    const std::unordered_map<std::int32_t, DialogLines>& Dialogs() const { return dialogs_; }
+    // The first header of each dialog, in line order.
+    const std::vector<DialogHeader>& Headers() const { return headers_; }
     // Headers meant as a dialog but not read as one, by the dialog they would
     // be: the first one's line.
     const std::unordered_map<std::int32_t, std::size_t>& MisnamedDialogs() const {
@@ -37,20 +47,27 @@ class StoryLines : public IniLineObserver {
     }
     Findings& LineFindings() { return findings_; }
     // Takes the lines of one dialog's section, read again after an edit
-    // inside it.
-    void ReplaceDialog(std::int32_t number, const DialogLines& lines) { dialogs_[number] = lines; }
+    // inside it that left its header in place.
+    void ReplaceDialog(std::int32_t number, const DialogLines& lines);
     // Moves every line after the given one by so many lines.
     void MoveLinesAfter(std::size_t line, std::ptrdiff_t by);
 
   private:
+    DialogLines* Find(std::int32_t number);
+    DialogLines& Insert(std::int32_t number);
     void OnHeader(const IniLine& line);
     void OnKey(const IniLine& line);
     void OnBare(const IniLine& line);
     void CheckQuotes(const IniLine& line, std::size_t key);
-    void Add(const IniLine& line, Severity severity, const char* id, std::string message);
+    void Add(const IniLine& line, Severity severity, FindingId id, std::string message);
 
     Findings findings_;
-    std::unordered_map<std::int32_t, DialogLines> dialogs_;
+    // The dialogs by their number: in one flat array up to a bound that grows
+    // with the headers read, so that a story of n dialogs takes n entries;
+    // any number past that bound in a map.
+    std::vector<DialogLines> numbered_;
+    std::unordered_map<std::int32_t, DialogLines> farNumbered_;
+    std::vector<DialogHeader> headers_;
     // Other sections by their name with ASCII letters folded.
     std::unordered_map<std::string, std::size_t> otherSections_;
     bool inCommentBlock_ = false;
@@ -61,4 +78,6 @@ class StoryLines : public IniLineObserver {
     // and its line; none when the last line read was anything else.
     std::string_view continuedKey_;
     std::size_t continuedLine_ = 0;
+    std::string lastUnknownKey_;
+    std::string lastUnknownKeyHint_;
 };

@@ -77,13 +77,14 @@ std::string Tooltip(const StoryCheck& check, std::size_t at) {
             tip += "\n" + TerminalText(*answer);
         }
     }
-    if (at < check.dialogFindings.size() && !check.dialogFindings[at].empty()) {
+    if (at < check.dialogFindings.size() && !check.dialogFindings[at].Empty()) {
         tip += "\n";
-        for (const std::size_t index : check.dialogFindings[at]) {
+        const FindingRange range = check.dialogFindings[at];
+        for (std::size_t index = range.begin; index < range.end; ++index) {
             const Finding& finding = check.findings[index];
             tip += "\nline " + std::to_string(finding.line) + ": " +
-                   SeverityName(finding.severity) + ": " + finding.message + " [" + finding.id +
-                   "]";
+                   SeverityName(finding.severity) + ": " + finding.message + " [" +
+                   std::string(finding.id) + "]";
         }
     }
     return tip;
@@ -459,12 +460,12 @@ MapLayout MapLayoutFor(std::size_t dialogs) {
 
 void WriteStoryMap(const StoryCheck& check, const std::string& path,
                    const std::optional<MapFocus>& around) {
-    const std::optional<MapParts> focused =
-        around ? std::optional(AroundFocus(check, *around)) : std::nullopt;
+    // No std::optional of the parts: GCC 12 at -O3 warns of its copy.
+    const MapParts focused = around ? AroundFocus(check, *around) : MapParts{};
     const MapLayout layout =
-        MapLayoutFor(focused ? focused->parts.front().size() : check.dialogs.size());
+        MapLayoutFor(around ? focused.parts.front().size() : check.dialogs.size());
     if (!path.ends_with(".svg") && !path.ends_with(".html")) {
-        WriteDot(check, layout, focused ? *focused : WholeStory(check), path);
+        WriteDot(check, layout, around ? focused : WholeStory(check), path);
         return;
     }
     GVC_t* const context = GraphvizContext();
@@ -478,7 +479,7 @@ void WriteStoryMap(const StoryCheck& check, const std::string& path,
         AddLegend(legend.get());
         parts.push_back(RenderPart(context, legend.get(), "dot"));
     }
-    const MapParts split = focused ? *focused : SplitIntoParts(check, kPartSize);
+    const MapParts split = around ? focused : SplitIntoParts(check, kPartSize);
     for (std::size_t part = 0; part < split.parts.size(); ++part) {
         const std::string name = "part " + std::to_string(part + 1);
         Graph graph = NewGraph(name.c_str(), layout);

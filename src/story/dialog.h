@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "story/huge_pages.h"
+
 // One dialog of the story, exactly as the story file gives it.
 class TdialogClass {
   public:
@@ -23,5 +25,6 @@ class TdialogClass {
     bool prevMusicStop = false;
 };
 
-// Entry j holds dialog j; the table is filled once when the story loads.
-using DialogTable = std::vector<TdialogClass>;
+// Entry j holds dialog j; the table is filled once when the story loads. A
+// large story's table lies in huge pages.
+using DialogTable = std::vector<TdialogClass, HugePageAllocator<TdialogClass>>;

@@ -38,10 +38,10 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
-                                         FileEntry entry) {
+std::optional<OpenedFile> OpenWholeFile(const std::string& path, std::size_t limit,
+                                        FileEntry entry) {
     const bool itself = entry == FileEntry::RegularFileItself;
-    const FileDescriptor file(
+    FileDescriptor file(
         open(path.c_str(), O_RDONLY | O_CLOEXEC | (itself ? O_NOFOLLOW | O_NONBLOCK : 0)));
     if (!file.Valid() && itself &&
         (errno == ELOOP || errno == ENOENT || errno == ENXIO || errno == ENOTDIR)) {
@@ -61,18 +61,26 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t li
     if (size >= limit) {
         RaiseCannotOpen(path, EFBIG);
     }
+    return OpenedFile{std::move(file), static_cast<std::size_t>(size)};
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
+                                         FileEntry entry) {
+    const std::optional<OpenedFile> opened = OpenWholeFile(path, limit, entry);
+    if (!opened) {
+        return std::nullopt;
+    }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    if (const int error = ReadToEnd(file.Get(), limit, bytes); error != 0) {
+    bytes.reserve(opened->size);
+    if (const int error = ReadToEnd(opened->file.Get(), limit, bytes); error != 0) {
         RaiseCannotOpen(path, error);
     }
     return bytes;
 }
 
-int ReadToEnd(int fd, std::size_t limit, std::string& bytes) {
-    char chunk[1 << 16];
+ssize_t ReadSome(int fd, char* at, std::size_t room) {
     for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
+        const ssize_t got = read(fd, at, room);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -81,6 +89,14 @@ int ReadToEnd(int fd, std::size_t limit, std::string& bytes) {
             poll(&wanted, 1, -1);
             continue;
         }
+        return got;
+    }
+}
+
+int ReadToEnd(int fd, std::size_t limit, std::string& bytes) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ReadSome(fd, chunk, sizeof chunk);
         if (got < 0) {
             return errno;
         }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/types.h>
+
 // An open file descriptor, closed when it goes.
 class FileDescriptor {
   public:
@@ -40,6 +42,15 @@ enum class FileEntry {
     RegularFileItself,
 };
 
+// The file at path opened for reading, with the size it has; the rules and
+// refusals are ReadWholeFile's, and nothing where it would give nothing.
+struct OpenedFile {
+    FileDescriptor file;
+    std::size_t size = 0;
+};
+std::optional<OpenedFile> OpenWholeFile(const std::string& path, std::size_t limit,
+                                        FileEntry entry);
+
 // The bytes of the file at path, refused as too large once they would reach
 // limit: from the file's size before anything is read, and again while
 // reading, for a file that grows meanwhile. With RegularFileItself a link, a
@@ -48,6 +59,11 @@ enum class FileEntry {
 // Raises "Unable to open file ..." with the system's reason.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t limit,
                                          FileEntry entry);
+
+// One read of at most room bytes into at, going on after interruptions and
+// waiting when fd was left non-blocking: the count read, 0 at the end, or -1
+// with errno telling why.
+ssize_t ReadSome(int fd, char* at, std::size_t room);
 
 // Appends what fd gives, up to its end, to bytes: waiting for more when fd was
 // left non-blocking, and stopping once bytes would reach limit. Returns 0, or

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,20 @@
 class FoldedNameTable {
   public:
     // NameOf: std::string_view(std::uint32_t position).
+    // Whether position became the first of its name.
     template <typename NameOf>
-    void AddFirst(std::string_view name, std::uint32_t position, const NameOf& nameOf);
+    bool AddFirst(std::string_view name, std::uint32_t position, const NameOf& nameOf);
+
+    // AddFirst for many positions in their order, sized once and with the
+    // slots fetched ahead of use, since each slot is a miss of the cache in a
+    // large table. hashes[i] is Hash of positions[i]'s name; onFirst(position)
+    // is called for each position that becomes the first of its name.
+    template <typename NameOf, typename OnFirst>
+    void AddAllFirst(std::span<const std::uint32_t> positions,
+                     std::span<const std::uint32_t> hashes, const NameOf& nameOf,
+                     const OnFirst& onFirst);
+
+    static std::uint32_t Hash(std::string_view name);
 
     template <typename NameOf>
     std::optional<std::uint32_t> Find(std::string_view name, const NameOf& nameOf) const;
@@ -31,8 +44,13 @@ class FoldedNameTable {
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
     static constexpr std::size_t kFirstSize = 16;
 
-    static std::uint32_t Hash(std::string_view name);
-    void Grow();
+    template <typename NameOf>
+    bool AddHashed(std::string_view name, std::uint32_t hash, std::uint32_t position,
+                   const NameOf& nameOf);
+    template <typename NameOf>
+    std::optional<std::uint32_t> FindHashed(std::string_view name, std::uint32_t hash,
+                                            const NameOf& nameOf) const;
+    void Reserve(std::size_t names);
     void Place(Slot slot);
 
     std::vector<Slot> slots_;  // a power of two, at most half of them used
@@ -61,8 +79,15 @@ inline void FoldedNameTable::Place(Slot slot) {
     slots_[at] = slot;
 }
 
-inline void FoldedNameTable::Grow() {
-    std::vector<Slot> old(slots_.empty() ? kFirstSize : slots_.size() * 2);
+inline void FoldedNameTable::Reserve(std::size_t names) {
+    std::size_t size = slots_.empty() ? kFirstSize : slots_.size();
+    while (names * 2 > size) {
+        size *= 2;
+    }
+    if (size == slots_.size()) {
+        return;
+    }
+    std::vector<Slot> old(size);
     old.swap(slots_);
     for (const Slot& slot : old) {
         if (slot.position != kEmpty) {
@@ -72,25 +97,46 @@ inline void FoldedNameTable::Grow() {
 }
 
 template <typename NameOf>
-void FoldedNameTable::AddFirst(std::string_view name, std::uint32_t position,
-                               const NameOf& nameOf) {
-    if (Find(name, nameOf)) {
-        return;
+bool FoldedNameTable::AddHashed(std::string_view name, std::uint32_t hash, std::uint32_t position,
+                                const NameOf& nameOf) {
+    if (FindHashed(name, hash, nameOf)) {
+        return false;
     }
-    if ((used_ + 1) * 2 > slots_.size()) {
-        Grow();
-    }
-    Place({position, Hash(name)});
+    Reserve(used_ + 1);
+    Place({position, hash});
     ++used_;
+    return true;
 }
 
 template <typename NameOf>
-std::optional<std::uint32_t> FoldedNameTable::Find(std::string_view name,
-                                                   const NameOf& nameOf) const {
+bool FoldedNameTable::AddFirst(std::string_view name, std::uint32_t position,
+                               const NameOf& nameOf) {
+    return AddHashed(name, Hash(name), position, nameOf);
+}
+
+template <typename NameOf, typename OnFirst>
+void FoldedNameTable::AddAllFirst(std::span<const std::uint32_t> positions,
+                                  std::span<const std::uint32_t> hashes, const NameOf& nameOf,
+                                  const OnFirst& onFirst) {
+    constexpr std::size_t kAhead = 32;
+    Reserve(used_ + positions.size());
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (i + kAhead < positions.size()) {
+            __builtin_prefetch(&slots_[hashes[i + kAhead] & mask]);
+        }
+        if (AddHashed(nameOf(positions[i]), hashes[i], positions[i], nameOf)) {
+            onFirst(positions[i]);
+        }
+    }
+}
+
+template <typename NameOf>
+std::optional<std::uint32_t> FoldedNameTable::FindHashed(std::string_view name, std::uint32_t hash,
+                                                         const NameOf& nameOf) const {
     if (slots_.empty()) {
         return std::nullopt;
     }
-    const std::uint32_t hash = Hash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; slots_[at].position != kEmpty; at = (at + 1) & mask) {
         if (slots_[at].hash == hash && SameIgnoringAsciiCase(nameOf(slots_[at].position), name)) {
@@ -98,4 +144,10 @@ std::optional<std::uint32_t> FoldedNameTable::Find(std::string_view name,
         }
     }
     return std::nullopt;
+}
+
+template <typename NameOf>
+std::optional<std::uint32_t> FoldedNameTable::Find(std::string_view name,
+                                                   const NameOf& nameOf) const {
+    return FindHashed(name, Hash(name), nameOf);
 }

@@ -1,7 +1,9 @@
 #include "story/ini_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -11,7 +13,9 @@
 #include "story/ascii_case.h"
 #include "story/atomic_file.h"
 #include "story/file_io.h"
+#include "story/file_pages.h"
 #include "story/folded_name_table.h"
+#include "story/huge_pages.h"
 #include "story/ini_integer.h"
 
 namespace {
@@ -42,11 +46,6 @@ bool IsComment(std::string_view key) {
     return !key.empty() && key.front() == ';';
 }
 
-// The position of the next c at or after from, or the size of text.
-std::size_t NextOf(std::string_view text, char c, std::size_t from) {
-    return std::min(text.find(c, from), text.size());
-}
-
 std::string WithoutLineBreaks(std::string_view text) {
     std::string result(text);
     for (char& c : result) {
@@ -73,6 +72,14 @@ std::string_view UnquotedIniValue(std::string_view value) {
         return value.substr(1, value.size() - 2);
     }
     return value;
+}
+
+std::int32_t IniIntegerValue(std::string_view text, std::int32_t defaultValue) {
+    return ConvertInteger(text).value_or(defaultValue);
+}
+
+bool IniFlagValue(std::string_view text, bool defaultValue) {
+    return text.empty() ? defaultValue : text.front() == '1';
 }
 
 namespace {
@@ -102,20 +109,45 @@ struct IniSection {
     std::uint32_t bodyEnd = 0;
     // The section's place in edited once it has been written to.
     std::uint32_t edited = kFromText;
+    // Whether no section before this one has its name, and it can be found.
+    bool firstOfName = false;
 };
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+// The position of the first CR or LF at or after from, or the size of text:
+// eight bytes at a time, since most lines are a few dozen bytes long and one
+// search for either byte reads each line once.
+std::size_t NextLineEnd(std::string_view text, std::size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + from, sizeof eight);
+            const std::uint64_t lf = eight ^ (kOnes * '\n');
+            const std::uint64_t cr = eight ^ (kOnes * '\r');
+            // The high bit of each byte that is now zero, exact up to the
+            // first of them, which is all that counts.
+            const std::uint64_t ends = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits;
+            if (ends != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+            }
+        }
+    }
+    while (from < text.size() && !IsLineEnd(text[from])) {
+        ++from;
+    }
+    return from;
+}
+
 // Splits text into lines: a line ends at CR LF, a lone CR or a lone LF, and a
-// line end at the very end of the text adds no empty line. Each line end is
-// searched for only once, so that a file of lone CR (or lone LF) line ends is
-// still read in one pass.
+// line end at the very end of the text adds no empty line.
 class LineSplitter {
   public:
-    explicit LineSplitter(std::string_view text)
-        : text_(text), nextLineFeed_(NextOf(text, '\n', 0)), nextReturn_(NextOf(text, '\r', 0)) {}
+    explicit LineSplitter(std::string_view text) : text_(text) {}
 
     // The next line without its line end; false at the end of the text.
     bool Next(std::string_view& line) {
@@ -123,13 +155,7 @@ class LineSplitter {
             return false;
         }
         begin_ = next_;
-        if (nextLineFeed_ < begin_) {
-            nextLineFeed_ = NextOf(text_, '\n', begin_);
-        }
-        if (nextReturn_ < begin_) {
-            nextReturn_ = NextOf(text_, '\r', begin_);
-        }
-        const std::size_t lineEnd = std::min(nextLineFeed_, nextReturn_);
+        const std::size_t lineEnd = NextLineEnd(text_, begin_);
         line = text_.substr(begin_, lineEnd - begin_);
         const bool crLf = lineEnd < text_.size() && text_[lineEnd] == '\r' &&
                           lineEnd + 1 < text_.size() && text_[lineEnd + 1] == '\n';
@@ -164,8 +190,6 @@ class LineSplitter {
     std::string_view text_;
     std::size_t begin_ = 0;
     std::size_t next_ = 0;
-    std::size_t nextLineFeed_;
-    std::size_t nextReturn_;
 };
 
 bool IsHeader(std::string_view line) {
@@ -193,13 +217,47 @@ BodyLine ClassifyBodyLine(std::string_view line) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// The text a document reads, whose bytes stay in place while it lives: the
+// file's bytes as they were read when they are UTF-8 already, else a decoded
+// copy.
+struct IniText {
+    HugePageBytes file;
+    std::string decoded;
+    std::string_view view;
+};
+
+std::unique_ptr<const IniText> TextOf(std::string utf8) {
+    auto text = std::make_unique<IniText>();
+    text->decoded = std::move(utf8);
+    text->view = text->decoded;
+    return text;
+}
+
+std::unique_ptr<const IniText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
+    if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf8WithMark) {
+        return TextOf(DecodeText(std::string(bytes.View())).utf8);
+    }
+    auto text = std::make_unique<IniText>();
+    text->view = bytes.View().substr(MarkSize(encoding));
+    text->file = std::move(bytes);
+    return text;
+}
+
+// Raises "File too large" for bytes that are, or whose text would be, too
+// large, before they are decoded.
+void RefuseTooLarge(std::string_view bytes, const std::string& path) {
+    if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
+        RaiseCannotOpen(path, EFBIG);
+    }
+}
+
 }  // namespace
 
 struct IniDocument::Index {
     TextEncoding encoding = TextEncoding::Utf8;
     // Names and entries point into text or written, whose bytes stay in place
     // when the document is moved.
-    std::unique_ptr<const std::string> text = std::make_unique<const std::string>();
+    std::unique_ptr<const IniText> text = TextOf(std::string());
     std::deque<std::string> written;
     std::vector<IniSection> sections;
     std::vector<std::vector<IniEntry>> edited;
@@ -211,14 +269,19 @@ struct IniDocument::Index {
     mutable std::vector<IniEntry> readEntries;
     mutable std::size_t readSection = kNone;
 
-    void Parse(std::string contents, const std::string& path, IniLineObserver* observer);
-    void AddSection(TextRef name, std::uint32_t bodyBegin);
+    void Parse(std::unique_ptr<const IniText> contents, const std::string& path,
+               IniLineObserver* observer);
+    void AddWrittenSection(TextRef name);
+    std::size_t SectionNamed(std::size_t at, std::string_view name) const;
     std::size_t FindSection(std::string_view name) const;
     // Valid until the next call of Entries or of a write.
     const std::vector<IniEntry>& Entries(std::size_t section) const;
     std::vector<IniEntry>& EditedEntries(std::size_t section);
     bool HoldsNonComment(std::size_t section) const;
+    bool KeyMatches(const IniEntry& entry, std::string_view key) const;
     const IniEntry* FindKey(const std::vector<IniEntry>& entries, std::string_view key) const;
+    void FirstValues(const std::vector<IniEntry>& entries, std::span<const std::string_view> keys,
+                     std::span<std::optional<std::string_view>> values) const;
     TextRef Keep(std::string_view part);
     TextRef InText(std::string_view part) const;
     std::string_view View(TextRef ref) const;
@@ -237,15 +300,18 @@ void IniDocument::Index::Clear() {
     firstSection.Clear();
 }
 
-void IniDocument::Index::Parse(std::string contents, const std::string& path,
+void IniDocument::Index::Parse(std::unique_ptr<const IniText> contents, const std::string& path,
                                IniLineObserver* observer) {
-    if (contents.size() >= kWrittenBit) {
+    if (contents->view.size() >= kWrittenBit) {
         RaiseCannotOpen(path, EFBIG);
     }
-    text = std::make_unique<const std::string>(std::move(contents));
+    text = std::move(contents);
     Clear();
 
-    const std::string_view bytes = *text;
+    const std::string_view bytes = text->view;
+    // The sections that lookups can find, indexed once they are all known.
+    std::vector<std::uint32_t> named;
+    std::vector<std::uint32_t> hashes;
     LineSplitter lines(bytes);
     std::string_view raw;
     for (std::size_t number = 1; lines.Next(raw); ++number) {
@@ -264,7 +330,12 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
                 sections.back().bodyEnd = begin;
             }
             const std::string_view name = header ? line.substr(1, line.size() - 2) : line;
-            AddSection(InText(name), static_cast<std::uint32_t>(begin + raw.size()));
+            if (IsLookupName(name)) {
+                named.push_back(static_cast<std::uint32_t>(sections.size()));
+                hashes.push_back(FoldedNameTable::Hash(name));
+            }
+            const auto bodyBegin = static_cast<std::uint32_t>(begin + raw.size());
+            sections.push_back({InText(name), bodyBegin, bodyBegin});
             seen.kind = header ? IniLineKind::Header : IniLineKind::CommentBlock;
             seen.name = name;
         } else if (sections.empty()) {
@@ -285,15 +356,26 @@ void IniDocument::Index::Parse(std::string contents, const std::string& path,
     if (!sections.empty()) {
         sections.back().bodyEnd = static_cast<std::uint32_t>(bytes.size());
     }
+    firstSection.AddAllFirst(
+        named, hashes, [this](std::uint32_t at) { return View(sections[at].name); },
+        [this](std::uint32_t at) { sections[at].firstOfName = true; });
 }
 
-void IniDocument::Index::AddSection(TextRef name, std::uint32_t bodyBegin) {
-    const std::string_view shown = View(name);
-    if (IsLookupName(shown)) {
-        firstSection.AddFirst(shown, static_cast<std::uint32_t>(sections.size()),
-                              [this](std::uint32_t at) { return View(sections[at].name); });
-    }
-    sections.push_back({name, bodyBegin, bodyBegin, kFromText});
+void IniDocument::Index::AddWrittenSection(TextRef name) {
+    const auto at = static_cast<std::uint32_t>(sections.size());
+    sections.push_back({name, 0, 0});
+    sections.back().firstOfName =
+        IsLookupName(View(name)) && firstSection.AddFirst(View(name), at, [this](std::uint32_t i) {
+            return View(sections[i].name);
+        });
+}
+
+// at if the section there is the one a lookup of name finds, else kNone.
+std::size_t IniDocument::Index::SectionNamed(std::size_t at, std::string_view name) const {
+    return at < sections.size() && sections[at].firstOfName &&
+                   IniNamesMatch(View(sections[at].name), name)
+               ? at
+               : kNone;
 }
 
 std::size_t IniDocument::Index::FindSection(std::string_view name) const {
@@ -304,18 +386,24 @@ std::size_t IniDocument::Index::FindSection(std::string_view name) const {
     if (lastFound != kNone && name == lastFoundName) {
         return lastFound;
     }
-    const std::optional<std::uint32_t> found =
-        firstSection.Find(name, [this](std::uint32_t at) { return View(sections[at].name); });
-    if (!found) {
-        return kNone;
+    // Readers mostly go through a story in file order, so the section after
+    // the one found last is tried before the table, whose slots miss the cache.
+    std::size_t found = lastFound == kNone ? kNone : SectionNamed(lastFound + 1, name);
+    if (found == kNone) {
+        const std::optional<std::uint32_t> slot =
+            firstSection.Find(name, [this](std::uint32_t at) { return View(sections[at].name); });
+        if (!slot) {
+            return kNone;
+        }
+        found = *slot;
     }
     lastFoundName.assign(name);
-    lastFound = *found;
+    lastFound = found;
     return lastFound;
 }
 
 std::string_view IniDocument::Index::Body(const IniSection& section) const {
-    return std::string_view(*text).substr(section.bodyBegin, section.bodyEnd - section.bodyBegin);
+    return text->view.substr(section.bodyBegin, section.bodyEnd - section.bodyBegin);
 }
 
 const std::vector<IniEntry>& IniDocument::Index::Entries(std::size_t section) const {
@@ -369,17 +457,33 @@ bool IniDocument::Index::HoldsNonComment(std::size_t section) const {
     return false;
 }
 
+bool IniDocument::Index::KeyMatches(const IniEntry& entry, std::string_view key) const {
+    return entry.key.size == key.size() && IsLookupName(key) && IniNamesMatch(View(entry.key), key);
+}
+
 const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries,
                                             std::string_view key) const {
-    if (!IsLookupName(key)) {
-        return nullptr;
-    }
     for (const IniEntry& entry : entries) {
-        if (entry.key.size == key.size() && IniNamesMatch(View(entry.key), key)) {
+        if (KeyMatches(entry, key)) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+void IniDocument::Index::FirstValues(const std::vector<IniEntry>& entries,
+                                     std::span<const std::string_view> keys,
+                                     std::span<std::optional<std::string_view>> values) const {
+    std::fill(values.begin(), values.end(), std::nullopt);
+    std::size_t missing = keys.size();
+    for (auto entry = entries.begin(); entry != entries.end() && missing > 0; ++entry) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (!values[k] && KeyMatches(*entry, keys[k])) {
+                values[k] = UnquotedIniValue(View(entry->value));
+                --missing;
+            }
+        }
+    }
 }
 
 TextRef IniDocument::Index::Keep(std::string_view part) {
@@ -393,7 +497,7 @@ TextRef IniDocument::Index::InText(std::string_view part) const {
     if (part.empty()) {
         return {};
     }
-    return {static_cast<std::uint32_t>(part.data() - text->data()),
+    return {static_cast<std::uint32_t>(part.data() - text->view.data()),
             static_cast<std::uint32_t>(part.size())};
 }
 
@@ -401,7 +505,7 @@ std::string_view IniDocument::Index::View(TextRef ref) const {
     if ((ref.at & kWrittenBit) != 0) {
         return written[ref.at & ~kWrittenBit];
     }
-    return std::string_view(*text).substr(ref.at, ref.size);
+    return text->view.substr(ref.at, ref.size);
 }
 
 std::string IniDocument::Index::BuildLines() const {
@@ -444,8 +548,28 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     if (!IsRegularFile(path)) {
         return IniDocument(std::move(path));
     }
-    std::string bytes = *ReadWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
-    return FromBytes(std::move(path), std::move(bytes), observer);
+    const std::optional<OpenedFile> opened = OpenWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
+    if (opened->size < kHugePageSize) {
+        std::string bytes;
+        bytes.reserve(opened->size);
+        if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
+            RaiseCannotOpen(path, error);
+        }
+        return FromBytes(std::move(path), std::move(bytes), observer);
+    }
+    // A large story is read straight into huge pages and, when it is UTF-8,
+    // kept there as the document's text.
+    HugePageBytes bytes;
+    bytes.Reserve(opened->size + 1);
+    if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
+        RaiseCannotOpen(path, error);
+    }
+    IniDocument document(std::move(path));
+    RefuseTooLarge(bytes.View(), document.path_);
+    const TextEncoding encoding = EncodingOf(bytes.View());
+    document.index_->encoding = encoding;
+    document.index_->Parse(TextOf(std::move(bytes), encoding), document.path_, observer);
+    return document;
 }
 
 IniDocument IniDocument::OpenRegularFile(std::string path) {
@@ -459,12 +583,10 @@ IniDocument IniDocument::OpenRegularFile(std::string path) {
 
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
-    if (bytes.size() >= kIniSizeLimit || DecodedSize(bytes) >= kIniSizeLimit) {
-        RaiseCannotOpen(document.path_, EFBIG);
-    }
+    RefuseTooLarge(bytes, document.path_);
     DecodedText decoded = DecodeText(std::move(bytes));
     document.index_->encoding = decoded.encoding;
-    document.index_->Parse(std::move(decoded.utf8), document.path_, observer);
+    document.index_->Parse(TextOf(std::move(decoded.utf8)), document.path_, observer);
     return document;
 }
 
@@ -473,7 +595,7 @@ TextEncoding IniDocument::Encoding() const {
 }
 
 std::string_view IniDocument::Text() const {
-    return *index_->text;
+    return index_->text->view;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {
@@ -481,25 +603,31 @@ bool IniDocument::HasSection(std::string_view section) const {
     return found != kNone && index_->HoldsNonComment(found);
 }
 
+void IniDocument::ReadFirstValues(std::string_view section, std::span<const std::string_view> keys,
+                                  std::span<std::optional<std::string_view>> values) const {
+    const std::size_t found = index_->FindSection(section);
+    if (found == kNone) {
+        std::fill(values.begin(), values.end(), std::nullopt);
+        return;
+    }
+    index_->FirstValues(index_->Entries(found), keys, values);
+}
+
 std::string IniDocument::ReadText(std::string_view section, std::string_view key,
                                   std::string_view defaultText) const {
-    const std::size_t found = index_->FindSection(section);
-    const IniEntry* entry = found == kNone ? nullptr : index_->FindKey(index_->Entries(found), key);
-    if (entry == nullptr) {
-        return std::string(defaultText);
-    }
-    return std::string(UnquotedIniValue(index_->View(entry->value)));
+    std::optional<std::string_view> value;
+    ReadFirstValues(section, {&key, 1}, {&value, 1});
+    return std::string(value.value_or(defaultText));
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
                                       std::int32_t defaultValue) const {
-    return ConvertInteger(ReadText(section, key, {})).value_or(defaultValue);
+    return IniIntegerValue(ReadText(section, key, {}), defaultValue);
 }
 
 bool IniDocument::ReadFlag(std::string_view section, std::string_view key,
                            bool defaultValue) const {
-    const std::string text = ReadText(section, key, {});
-    return text.empty() ? defaultValue : text.front() == '1';
+    return IniFlagValue(ReadText(section, key, {}), defaultValue);
 }
 
 void IniDocument::WriteText(std::string_view section, std::string_view key,
@@ -509,7 +637,7 @@ void IniDocument::WriteText(std::string_view section, std::string_view key,
         std::size_t target = index.FindSection(WithoutLineBreaks(section));
         if (target == kNone) {
             target = index.sections.size();
-            index.AddSection(index.Keep(section), 0);
+            index.AddWrittenSection(index.Keep(section));
         }
         std::vector<IniEntry>& entries = index.EditedEntries(target);
         if (const IniEntry* found = index.FindKey(entries, WithoutLineBreaks(key))) {
@@ -555,7 +683,7 @@ void IniDocument::StoreOnce::Commit() {
 
 void IniDocument::Close() {
     index_->Clear();
-    index_->text = std::make_unique<const std::string>();
+    index_->text = TextOf(std::string());
 }
 
 void IniDocument::Store() {
@@ -570,7 +698,7 @@ void IniDocument::Store() {
     stored->encoding = encoding;
     const bool utf16 =
         encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian;
-    stored->Parse(utf16 ? DecodeText(bytes).utf8 : std::move(lines), path_, nullptr);
+    stored->Parse(TextOf(utf16 ? DecodeText(bytes).utf8 : std::move(lines)), path_, nullptr);
     StoreFileAtomically(path_, bytes);
     index_.swap(stored);
 }

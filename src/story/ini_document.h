@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +97,11 @@ class IniDocument {
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
     bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
+    // What ReadText gives for each of keys, read together with one lookup of
+    // the section and one pass over its entries: values[k] is nothing where
+    // keys[k] is absent. The views stay valid until the next write or Close.
+    void ReadFirstValues(std::string_view section, std::span<const std::string_view> keys,
+                         std::span<std::optional<std::string_view>> values) const;
 
     // Each write changes the document and stores the whole file. CR and LF in
     // a name or value are stored as blanks, so a write never adds lines.
@@ -156,3 +163,8 @@ bool IniNamesMatch(std::string_view a, std::string_view b);
 // A value as reading gives it back: without one pair of enclosing double
 // quotes or apostrophes.
 std::string_view UnquotedIniValue(std::string_view value);
+
+// A value read back (the empty text for an absent key) as ReadInteger and
+// ReadFlag give it.
+std::int32_t IniIntegerValue(std::string_view text, std::int32_t defaultValue);
+bool IniFlagValue(std::string_view text, bool defaultValue);

@@ -1,7 +1,10 @@
 #include "story/story_loader.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "story/dialog_keys.h"
 #include "story/file_io.h"
@@ -11,25 +14,41 @@ namespace {
 
 constexpr std::string_view kDialogPrefix = "dialog";
 
-}  // namespace
+constexpr std::array<std::string_view, kDialogKeyCount> kDialogKeyNames = [] {
+    std::array<std::string_view, kDialogKeyCount> names;
+    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
+        names[k] = kDialogKeys[k].name;
+    }
+    return names;
+}();
 
-TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
-    const std::string section = DialogSection(id);
-    TdialogClass dialog;
-    dialog.id = id;
-    for (const DialogKey& key : kDialogKeys) {
+// Fills dialog from the first section of that name; every key is read as its
+// own ReadText, ReadInteger or ReadFlag would read it.
+void FillDialog(const IniDocument& story, std::string_view section, TdialogClass& dialog) {
+    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
+    story.ReadFirstValues(section, kDialogKeyNames, values);
+    for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
+        const DialogKey& key = kDialogKeys[k];
         switch (key.kind) {
             case DialogKeyKind::Text:
-                dialog.*key.text = story.ReadText(section, key.name, key.defaultText);
+                dialog.*key.text = values[k].value_or(key.defaultText);
                 break;
             case DialogKeyKind::Integer:
-                dialog.*key.integer = story.ReadInteger(section, key.name, key.defaultInteger);
+                dialog.*key.integer = IniIntegerValue(values[k].value_or(""), key.defaultInteger);
                 break;
             case DialogKeyKind::Flag:
-                dialog.*key.flag = story.ReadFlag(section, key.name, key.defaultFlag);
+                dialog.*key.flag = IniFlagValue(values[k].value_or(""), key.defaultFlag);
                 break;
         }
     }
+}
+
+}  // namespace
+
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
+    TdialogClass dialog;
+    dialog.id = id;
+    FillDialog(story, DialogSection(id), dialog);
     return dialog;
 }
 
@@ -74,7 +93,9 @@ DialogTable ReadStory(const IniDocument& story) {
     DialogTable dialogs;
     dialogs.reserve(count);
     for (std::size_t j = 0; j < count; ++j) {
-        dialogs.push_back(ReadDialog(story, static_cast<std::int32_t>(j)));
+        TdialogClass& dialog = dialogs.emplace_back();
+        dialog.id = static_cast<std::int32_t>(j);
+        FillDialog(story, DialogSection(static_cast<std::int64_t>(j)), dialog);
     }
     return dialogs;
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -184,32 +185,62 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-DecodedText DecodeText(std::string bytes) {
+TextEncoding EncodingOf(std::string_view bytes) {
     if (StartsWith(bytes, "\xFF\xFE")) {
-        return {TextEncoding::Utf16LittleEndian,
-                Utf16ToUtf8(std::string_view(bytes).substr(2), false)};
+        return TextEncoding::Utf16LittleEndian;
     }
     if (StartsWith(bytes, "\xFE\xFF")) {
-        return {TextEncoding::Utf16BigEndian, Utf16ToUtf8(std::string_view(bytes).substr(2), true)};
+        return TextEncoding::Utf16BigEndian;
     }
     if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        bytes.erase(0, 3);
-        return {TextEncoding::Utf8WithMark, std::move(bytes)};
+        return TextEncoding::Utf8WithMark;
     }
-    return {TextEncoding::Utf8, std::move(bytes)};
+    return TextEncoding::Utf8;
+}
+
+std::size_t MarkSize(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16LittleEndian:
+        case TextEncoding::Utf16BigEndian:
+            return 2;
+        case TextEncoding::Utf8WithMark:
+            return 3;
+        case TextEncoding::Utf8:
+            break;
+    }
+    return 0;
+}
+
+DecodedText DecodeText(std::string bytes) {
+    const TextEncoding encoding = EncodingOf(bytes);
+    const std::string_view text = std::string_view(bytes).substr(MarkSize(encoding));
+    switch (encoding) {
+        case TextEncoding::Utf16LittleEndian:
+            return {encoding, Utf16ToUtf8(text, false)};
+        case TextEncoding::Utf16BigEndian:
+            return {encoding, Utf16ToUtf8(text, true)};
+        case TextEncoding::Utf8WithMark:
+            bytes.erase(0, MarkSize(encoding));
+            break;
+        case TextEncoding::Utf8:
+            break;
+    }
+    return {encoding, std::move(bytes)};
 }
 
 std::size_t DecodedSize(std::string_view bytes) {
-    if (StartsWith(bytes, "\xFF\xFE")) {
-        return Utf16DecodedSize(bytes.substr(2), false);
+    const TextEncoding encoding = EncodingOf(bytes);
+    const std::string_view text = bytes.substr(MarkSize(encoding));
+    switch (encoding) {
+        case TextEncoding::Utf16LittleEndian:
+            return Utf16DecodedSize(text, false);
+        case TextEncoding::Utf16BigEndian:
+            return Utf16DecodedSize(text, true);
+        case TextEncoding::Utf8WithMark:
+        case TextEncoding::Utf8:
+            break;
     }
-    if (StartsWith(bytes, "\xFE\xFF")) {
-        return Utf16DecodedSize(bytes.substr(2), true);
-    }
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        return bytes.size() - 3;
-    }
-    return bytes.size();
+    return text.size();
 }
 
 std::string EncodeText(std::string_view utf8, TextEncoding encoding) {

@@ -26,6 +26,13 @@ std::string WithInvalidUtf8Shown(std::string_view text);
 // The same, added to the end of shown.
 void AppendWithInvalidUtf8Shown(std::string& shown, std::string_view text);
 
+// The encoding that the byte-order mark at the start of bytes names, UTF-8
+// without a mark when there is none.
+TextEncoding EncodingOf(std::string_view bytes);
+
+// The size of that encoding's byte-order mark.
+std::size_t MarkSize(TextEncoding encoding);
+
 // Detects and removes a byte-order mark and turns the rest into UTF-8.
 // Unpaired surrogates and an odd last byte become U+FFFD.
 DecodedText DecodeText(std::string bytes);

@@ -103,6 +103,42 @@ TEST(StoryCheckTest, MarksTheDialogsThatHoldErrors) {
     EXPECT_EQ(check.hasError, (std::vector<bool>{false, true}));
 }
 
+// Dialogs out of order and a number far past the others: each finding is
+// reported in line order and belongs to the section it stands in.
+TEST(StoryCheckTest, FindingsBelongToTheSectionTheyStandIn) {
+    TempFolder folder;
+    folder.Write("game.ini",
+                 "[dialog1]\nfirstAnswer=a\nauthor=x\n"
+                 "[dialog2000000000]\nmessage=far\n"
+                 "[dialog0]\nfirstAnswer=b\nfirstDirection=1\nsecondAnswer=c\n"
+                 "[dialog1]\nmessage=again\n");
+    const StoryCheck check = CheckStory(folder.Path().string(), {});
+    std::ostringstream text;
+    WriteTextReport(check.findings, "game.ini", text);
+    EXPECT_EQ(text.str(),
+              "game.ini:2: note: firstAnswer leads nowhere: there is no firstDirection; this "
+              "dialog is an ending, which a reader leaves only by typing restart "
+              "[answer-leads-nowhere]\n"
+              "game.ini:3: warning: author is not a dialog key and is never read [unknown-key]\n"
+              "game.ini:4: warning: [dialog2000000000] is never read: dialog 2 is missing, and "
+              "the story ends there [unread-after-gap]\n"
+              "game.ini:9: note: secondAnswer leads nowhere: there is no secondDirection; "
+              "choosing it does nothing [answer-leads-nowhere]\n"
+              "game.ini:10: warning: [dialog1] is written again and never read; the first one "
+              "is at line 1 [duplicate-section]\n");
+    ASSERT_EQ(check.dialogFindings.size(), 2U);
+    const auto linesOf = [&](std::size_t dialog) {
+        std::vector<std::size_t> lines;
+        const FindingRange range = check.dialogFindings[dialog];
+        for (std::size_t at = range.begin; at < range.end; ++at) {
+            lines.push_back(check.findings[at].line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(linesOf(0), (std::vector<std::size_t>{9, 10}));
+    EXPECT_EQ(linesOf(1), (std::vector<std::size_t>{2, 3}));
+}
+
 TEST(StoryCheckTest, AStoryThatCannotBeReadRaises) {
     TempFolder folder;
     EXPECT_THROW(CheckStory(folder.Path().string(), {}), std::runtime_error);

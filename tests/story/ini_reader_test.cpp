@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "story/ini_document.h"
 #include "support/table_rows.h"
@@ -34,6 +37,15 @@ TEST_P(ReadTextTest, FindsTheFirstMatchAndUnquotes) {
     const IniDocument document = OpenText(folder, c.file);
     EXPECT_EQ(document.ReadText(c.section, c.key, "<default>"), c.expected)
         << c.name << "\nfile: " << c.file;
+    // Read together with other keys, and twice, the key reads the same.
+    const std::array<std::string_view, 4> keys = {"j", c.key, "k", c.key};
+    std::array<std::optional<std::string_view>, keys.size()> values;
+    document.ReadFirstValues(c.section, keys, values);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(values[k].value_or("<default>"),
+                  document.ReadText(c.section, keys[k], "<default>"))
+            << c.name << ", key " << Quoted(keys[k]) << "\nfile: " << c.file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +178,50 @@ TEST(IniReaderTest, BrokenUtf16DoesNotCrash) {
 TEST(IniReaderTest, InvalidUtf8WithoutMarkPassesUnchanged) {
     TempFolder folder;
     EXPECT_EQ(OpenText(folder, "[a]\nk=\xFF\xC0\x80").ReadText("a", "k", ""), "\xFF\xC0\x80");
+}
+
+// A lookup tries the section after the one it found last before its index;
+// the first section of a name must still win whatever the order of lookups.
+TEST(IniReaderTest, LookupsInAnyOrderFindTheFirstSectionOfAName) {
+    TempFolder folder;
+    IniDocument document = OpenText(folder,
+                                    "[b]\nx=first b\n"
+                                    "[a]\nx=a\n"
+                                    "[B]\nx=second b\n"
+                                    "[c]\n"
+                                    "[c]\nx=second c\n"
+                                    "[d]\nx=d\n");
+    const std::array<std::pair<const char*, const char*>, 8> lookups = {{{"a", "a"},
+                                                                         {"b", "first b"},
+                                                                         {"c", "<default>"},
+                                                                         {"d", "d"},
+                                                                         {"a", "a"},
+                                                                         {"B", "first b"},
+                                                                         {"b", "first b"},
+                                                                         {"c", "<default>"}}};
+    // Round 0 stores every write and reads the stored lines again; round 1
+    // holds the stores, so that lookups meet written sections and entries.
+    for (int round = 0; round < 2; ++round) {
+        std::optional<IniDocument::StoreOnce> held;
+        if (round == 1) {
+            held.emplace(document);
+        }
+        for (const auto& [section, expected] : lookups) {
+            EXPECT_EQ(document.ReadText(section, "x", "<default>"), expected)
+                << "section " << section << ", round " << round;
+        }
+        EXPECT_FALSE(document.HasSection("c"));
+        const std::string written = "e" + std::to_string(round);
+        document.WriteText(written, "x", written);
+        document.WriteText("b", "y", written);
+        EXPECT_EQ(document.ReadText("d", "x", ""), "d");
+        EXPECT_EQ(document.ReadText(written, "x", ""), written);
+        const std::array<std::string_view, 2> keys = {"x", "Y"};
+        std::array<std::optional<std::string_view>, 2> values;
+        document.ReadFirstValues("b", keys, values);
+        EXPECT_EQ(values[0], "first b");
+        EXPECT_EQ(values[1], written);
+    }
 }
 
 TEST(IniReaderTest, IntegersAndFlagsFollowTheirTextRules) {

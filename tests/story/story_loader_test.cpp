@@ -126,6 +126,55 @@ TEST(StoryLoaderTest, LineEndingsDoNotMatter) {
     }
 }
 
+// A story of several megabytes, whose file and table lie in memory of their
+// own: every record must come out as its lines say, whatever the order of the
+// sections, the letter case and order of the keys, repeated keys and quotes.
+TEST(StoryLoaderTest, LargeStoryReadsEveryRecordAsWritten) {
+    constexpr int kDialogs = 9000;
+    const auto section = [](int j) {
+        const std::string n = std::to_string(j);
+        const std::string padding(200, static_cast<char>('a' + j % 26));
+        std::string lines = (j % 3 == 0 ? "[DIALOG" : "[dialog") + n + "]\r\n";
+        if (j % 5 == 0) {
+            lines += "; a note\r\nfirstDirection = " + std::to_string(j + 1) + "\r\n";
+        }
+        lines += (j % 2 == 0 ? "message=m" : "MESSAGE = \"m") + n + padding +
+                 (j % 2 == 0 ? "\r\n" : "\"\r\n");
+        lines += "fourthAnswer=4 " + n + "\r\nfourthDirection=$" + std::to_string(j) + "\r\n";
+        if (j % 7 != 0) {
+            lines += "firstAnswer=1 " + n + "\r\nfirstDirection=" + std::to_string(j + 2) + "\r\n";
+        }
+        lines += "message=second message\r\nprevMusicStop=" + std::to_string(j % 2) + "\r\n";
+        lines += "image=i" + n + ".png\r\n\r\n";
+        return lines;
+    };
+    // A mark, then the dialogs in file order but for every tenth pair, which
+    // stands the other way round; and a later copy of dialog 1 that is never
+    // read.
+    std::string story = "\xEF\xBB\xBF";
+    for (int j = 0; j < kDialogs; j += 2) {
+        story += j % 20 == 10 ? section(j + 1) + section(j) : section(j) + section(j + 1);
+    }
+    story += "[dialog1]\r\nmessage=never\r\n";
+    const DialogTable dialogs = Load(story);
+    ASSERT_EQ(dialogs.size(), static_cast<std::size_t>(kDialogs));
+    for (int j = 0; j < kDialogs; ++j) {
+        const TdialogClass& d = dialogs[static_cast<std::size_t>(j)];
+        const std::string n = std::to_string(j);
+        SCOPED_TRACE("dialog " + n);
+        ASSERT_EQ(d.id, j);
+        EXPECT_EQ(d.message, "m" + n + std::string(200, static_cast<char>('a' + j % 26)));
+        EXPECT_EQ(d.firstAnswer, j % 7 != 0 ? "1 " + n : "");
+        EXPECT_EQ(d.firstDirection, j % 5 == 0 ? j + 1 : j % 7 != 0 ? j + 2 : 0);
+        EXPECT_EQ(d.fourthAnswer, "4 " + n);
+        EXPECT_EQ(d.fourthDirection, std::stoi(n, nullptr, 16));
+        EXPECT_EQ(d.secondAnswer, "");
+        EXPECT_EQ(d.secondDirection, 0);
+        EXPECT_EQ(d.image, "i" + n + ".png");
+        EXPECT_EQ(d.prevMusicStop, j % 2 == 1);
+    }
+}
+
 TEST(StoryLoaderTest, NoStoryFileGivesNoTable) {
     TempFolder folder;
     folder.WorkIn();

@@ -303,7 +303,7 @@ class Comparison {
     }
 
   private:
-    void Add(std::size_t line, Severity severity, const char* id, std::string message) {
+    void Add(std::size_t line, Severity severity, FindingId id, std::string message) {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 

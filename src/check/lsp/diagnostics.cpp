@@ -69,7 +69,7 @@ namespace {
 // A finding's diagnostic but for its range.
 QJsonObject UnplacedDiagnostic(const Finding& finding) {
     return {{"severity", SeverityNumber(finding.severity)},
-            {"code", QString::fromStdString(finding.id)},
+            {"code", QString::fromUtf8(finding.id.Name())},
             {"source", kDiagnosticSource},
             {"message", QString::fromStdString(finding.message)}};
 }

@@ -19,7 +19,7 @@ std::vector<std::string> Ids(const Findings& findings, Severity severity) {
     std::vector<std::string> ids;
     for (const Finding& finding : findings) {
         if (finding.severity == severity) {
-            ids.push_back(finding.id + "@" + std::to_string(finding.line));
+            ids.push_back(std::string(finding.id) + "@" + std::to_string(finding.line));
         }
     }
     return ids;

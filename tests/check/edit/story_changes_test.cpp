@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> Ids(const Findings& findings) {
     std::vector<std::string> ids;
     for (const Finding& finding : findings) {
-        ids.push_back(finding.id + "@" + std::to_string(finding.line));
+        ids.push_back(std::string(finding.id) + "@" + std::to_string(finding.line));
     }
     return ids;
 }
