@@ -112,7 +112,7 @@ void AppendNumber(std::string& key, std::size_t number) {
 // What makes one diagnostic: its finding and the characters it covers.
 std::string DiagnosticKey(const Finding& finding, const CharacterSpan& characters) {
     std::string key;
-    key.reserve(4 * 21 + finding.id.size() + finding.message.size() + 1);
+    key.reserve(4 * 21 + finding.id.Name().size() + finding.message.size() + 1);
     for (const std::size_t number : {finding.line, characters.start, characters.end,
                                      static_cast<std::size_t>(finding.severity)}) {
         AppendNumber(key, number);
@@ -129,7 +129,7 @@ constexpr std::size_t kBodiesKeptAnyway = 256;
 // any line.
 std::string BodyKey(const Finding& finding) {
     std::string key;
-    key.reserve(21 + finding.id.size() + finding.message.size() + 1);
+    key.reserve(21 + finding.id.Name().size() + finding.message.size() + 1);
     AppendNumber(key, static_cast<std::size_t>(finding.severity));
     key += finding.id;
     key += '\0';
