@@ -111,6 +111,8 @@ struct IniSection {
     std::uint32_t edited = kFromText;
     // Whether no section before this one has its name, and it can be found.
     bool firstOfName = false;
+    // Whether its lines hold an entry that is not a comment.
+    bool holdsEntries = false;
 };
 
 bool IsLineEnd(char c) {
@@ -217,6 +219,39 @@ BodyLine ClassifyBodyLine(std::string_view line) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// Whether a lookup for key finds the entry keyed entryKey.
+bool Names(std::string_view entryKey, std::string_view key) {
+    return entryKey.size() == key.size() && IsLookupName(key) &&
+           SameIgnoringAsciiCase(entryKey, key);
+}
+
+// Gives each of keys the value, as reading gives it back, of the first entry
+// whose key it names, as a section's entries are offered in file order.
+class FirstValueFinder {
+  public:
+    FirstValueFinder(std::span<const std::string_view> keys,
+                     std::span<std::optional<std::string_view>> values)
+        : keys_(keys), values_(values), missing_(keys.size()) {
+        std::fill(values.begin(), values.end(), std::nullopt);
+    }
+
+    // False once every key has its value.
+    bool Offer(std::string_view key, std::string_view value) {
+        for (std::size_t k = 0; k < keys_.size(); ++k) {
+            if (!values_[k] && Names(key, keys_[k])) {
+                values_[k] = UnquotedIniValue(value);
+                --missing_;
+            }
+        }
+        return missing_ > 0;
+    }
+
+  private:
+    std::span<const std::string_view> keys_;
+    std::span<std::optional<std::string_view>> values_;
+    std::size_t missing_;
+};
+
 // The text a document reads, whose bytes stay in place while it lives: the
 // file's bytes as they were read when they are UTF-8 already, else a decoded
 // copy.
@@ -278,10 +313,10 @@ struct IniDocument::Index {
     const std::vector<IniEntry>& Entries(std::size_t section) const;
     std::vector<IniEntry>& EditedEntries(std::size_t section);
     bool HoldsNonComment(std::size_t section) const;
-    bool KeyMatches(const IniEntry& entry, std::string_view key) const;
     const IniEntry* FindKey(const std::vector<IniEntry>& entries, std::string_view key) const;
-    void FirstValues(const std::vector<IniEntry>& entries, std::span<const std::string_view> keys,
-                     std::span<std::optional<std::string_view>> values) const;
+    // Offers the section's entries in file order until finder has all it
+    // wants, from the section's lines unless its entries are at hand.
+    void Offer(std::size_t section, FirstValueFinder& finder) const;
     TextRef Keep(std::string_view part);
     TextRef InText(std::string_view part) const;
     std::string_view View(TextRef ref) const;
@@ -340,16 +375,19 @@ void IniDocument::Index::Parse(std::unique_ptr<const IniText> contents, const st
             seen.name = name;
         } else if (sections.empty()) {
             seen.kind = IniLineKind::Dropped;
-        } else if (observer != nullptr) {
-            const BodyLine body = ClassifyBodyLine(line);
-            seen.kind = body.kind;
-            seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
-            seen.value = body.value;
+        } else {
+            sections.back().holdsEntries = sections.back().holdsEntries || line.front() != ';';
+            if (observer != nullptr) {
+                const BodyLine body = ClassifyBodyLine(line);
+                seen.kind = body.kind;
+                seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
+                seen.value = body.value;
+            }
         }
         if (observer != nullptr) {
             observer->OnLine(seen);
-        } else if (!sections.empty()) {
-            // Inside a section only headers change the index.
+        } else if (!sections.empty() && sections.back().holdsEntries) {
+            // Past a section's first entry only headers change the index.
             lines.SkipToLineOpeningWith('[');
         }
     }
@@ -446,42 +484,39 @@ bool IniDocument::Index::HoldsNonComment(std::size_t section) const {
         return std::any_of(entries.begin(), entries.end(),
                            [this](const IniEntry& e) { return !IsComment(View(e.key)); });
     }
-    LineSplitter lines(Body(s));
-    std::string_view raw;
-    while (lines.Next(raw)) {
-        const std::string_view line = Trim(raw);
-        if (!line.empty() && line.front() != ';') {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IniDocument::Index::KeyMatches(const IniEntry& entry, std::string_view key) const {
-    return entry.key.size == key.size() && IsLookupName(key) && IniNamesMatch(View(entry.key), key);
+    return s.holdsEntries;
 }
 
 const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries,
                                             std::string_view key) const {
     for (const IniEntry& entry : entries) {
-        if (KeyMatches(entry, key)) {
+        if (Names(View(entry.key), key)) {
             return &entry;
         }
     }
     return nullptr;
 }
 
-void IniDocument::Index::FirstValues(const std::vector<IniEntry>& entries,
-                                     std::span<const std::string_view> keys,
-                                     std::span<std::optional<std::string_view>> values) const {
-    std::fill(values.begin(), values.end(), std::nullopt);
-    std::size_t missing = keys.size();
-    for (auto entry = entries.begin(); entry != entries.end() && missing > 0; ++entry) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (!values[k] && KeyMatches(*entry, keys[k])) {
-                values[k] = UnquotedIniValue(View(entry->value));
-                --missing;
+void IniDocument::Index::Offer(std::size_t section, FirstValueFinder& finder) const {
+    const IniSection& s = sections[section];
+    if (s.edited != kFromText || readSection == section) {
+        for (const IniEntry& entry : Entries(section)) {
+            if (!finder.Offer(View(entry.key), View(entry.value))) {
+                return;
             }
+        }
+        return;
+    }
+    LineSplitter lines(Body(s));
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        if (line.empty()) {
+            continue;
+        }
+        const BodyLine body = ClassifyBodyLine(line);
+        if (body.kind == IniLineKind::Key && !finder.Offer(body.key, body.value)) {
+            return;
         }
     }
 }
@@ -605,19 +640,20 @@ bool IniDocument::HasSection(std::string_view section) const {
 
 void IniDocument::ReadFirstValues(std::string_view section, std::span<const std::string_view> keys,
                                   std::span<std::optional<std::string_view>> values) const {
-    const std::size_t found = index_->FindSection(section);
-    if (found == kNone) {
-        std::fill(values.begin(), values.end(), std::nullopt);
-        return;
+    FirstValueFinder finder(keys, values);
+    if (const std::size_t found = index_->FindSection(section); found != kNone) {
+        index_->Offer(found, finder);
     }
-    index_->FirstValues(index_->Entries(found), keys, values);
 }
 
 std::string IniDocument::ReadText(std::string_view section, std::string_view key,
                                   std::string_view defaultText) const {
-    std::optional<std::string_view> value;
-    ReadFirstValues(section, {&key, 1}, {&value, 1});
-    return std::string(value.value_or(defaultText));
+    const std::size_t found = index_->FindSection(section);
+    const IniEntry* entry = found == kNone ? nullptr : index_->FindKey(index_->Entries(found), key);
+    if (entry == nullptr) {
+        return std::string(defaultText);
+    }
+    return std::string(UnquotedIniValue(index_->View(entry->value)));
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,

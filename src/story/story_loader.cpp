@@ -1,6 +1,7 @@
 #include "story/story_loader.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -53,7 +54,11 @@ TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
 }
 
 std::string DialogSection(std::int64_t number) {
-    return std::string(kDialogPrefix) + std::to_string(number);
+    std::array<char, kDialogPrefix.size() + 20> name{};
+    const auto digits = kDialogPrefix.copy(name.data(), kDialogPrefix.size());
+    const std::to_chars_result end =
+        std::to_chars(name.data() + digits, name.data() + name.size(), number);
+    return std::string(name.data(), end.ptr);
 }
 
 std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
