@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <charconv>
 #include <ostream>
 #include <string>
 
@@ -37,7 +38,8 @@ void WriteTextReport(const Findings& findings, const std::string& file, std::ost
     for (const Finding& finding : findings) {
         block += fileText;
         block += ':';
-        block += std::to_string(finding.line);
+        char number[24];
+        block.append(number, std::to_chars(number, number + sizeof number, finding.line).ptr);
         block += ": ";
         block += SeverityName(finding.severity);
         block += ": ";

@@ -53,7 +53,6 @@ class DialogChecker {
         : story_(story), count_(count), lines_(lines), media_(media), findings_(findings) {}
 
     void Check(const TdialogClass& dialog, const DialogLines& lines) {
-        const std::string section = DialogSection(static_cast<std::size_t>(dialog.id));
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -63,14 +62,14 @@ class DialogChecker {
             return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(section, lines, a, *answers[a], directions[a], ending);
+            CheckAnswer(dialog.id, lines, a, *answers[a], directions[a], ending);
             CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
             CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
         }
-        CheckFlag(section, lines.keys[kPrevMusicStop], dialog.prevMusicStop);
+        CheckFlag(dialog.id, lines, dialog.prevMusicStop);
         if (!dialog.image.empty()) {
             media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
         }
@@ -87,14 +86,15 @@ class DialogChecker {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
-    void CheckAnswer(const std::string& section, const DialogLines& lines, std::size_t a,
+    void CheckAnswer(std::int32_t dialog, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
-        if (directionLine != 0 && direction == 0) {
-            const std::string text = story_.ReadText(section, directionKey, {});
+        if (directionLine != 0 && direction == 0 &&
+            !lines.WrittenAsSingleDigit(kDirectionKeys[a])) {
+            const std::string text = story_.ReadText(DialogSection(dialog), directionKey, {});
             if (!ConvertInteger(text)) {
                 Add(directionLine, Severity::Error, "direction-not-number",
                     std::string(directionKey) + " " + Quoted(text) +
@@ -113,24 +113,33 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            // The most common finding of all: its message is built in a
-            // buffer kept for it and copied out at its size.
-            std::string& message = messageBuffer_;
-            message.clear();
-            message += answerKey;
-            message += " leads nowhere: ";
-            if (directionLine == 0) {
-                message += "there is no ";
-                message += directionKey;
-            } else {
-                message += directionKey;
-                message += " is 0";
-            }
-            message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                                "restart"
-                              : "; choosing it does nothing";
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", message);
+            Add(answerLine, Severity::Note, "answer-leads-nowhere",
+                NowhereMessage(a, directionLine == 0, ending));
         }
+    }
+
+    // The most common finding of all has sixteen messages: each is built
+    // once, when it is first needed.
+    const std::string& NowhereMessage(std::size_t a, bool noDirection, bool ending) {
+        std::string& message = nowhereMessages_[a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0)];
+        if (!message.empty()) {
+            return message;
+        }
+        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
+        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
+        message += answerKey;
+        message += " leads nowhere: ";
+        if (noDirection) {
+            message += "there is no ";
+            message += directionKey;
+        } else {
+            message += directionKey;
+            message += " is 0";
+        }
+        message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
+                            "restart"
+                          : "; choosing it does nothing";
+        return message;
     }
 
     // What the author wrote for a dialog that is not in the story, where the
@@ -172,11 +181,13 @@ class DialogChecker {
         }
     }
 
-    void CheckFlag(const std::string& section, std::size_t line, bool reading) {
-        if (line == 0) {
+    void CheckFlag(std::int32_t dialog, const DialogLines& lines, bool reading) {
+        const std::size_t line = lines.keys[kPrevMusicStop];
+        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop)) {
             return;
         }
-        const std::string text = story_.ReadText(section, kDialogKeys[kPrevMusicStop].name, {});
+        const std::string text =
+            story_.ReadText(DialogSection(dialog), kDialogKeys[kPrevMusicStop].name, {});
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",
@@ -190,7 +201,7 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
-    std::string messageBuffer_;
+    std::array<std::string, 16> nowhereMessages_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
@@ -337,6 +348,9 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     }
     CheckSectionsAfterTheEnd(lines, count, findings);
 
+    // Room for about a finding a dialog, which costs nothing where it stays
+    // unused, so that the list is seldom copied as it grows.
+    findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(story, count, lines, media, findings);
     // Each dialog is checked right after it is read, while the reader still

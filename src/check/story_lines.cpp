@@ -92,8 +92,11 @@ std::string NearestDialogKey(std::string_view key) {
 const DialogLines* StoryLines::Dialog(std::int32_t number) const {
     // Every dialog held has its header's line, which is never 0.
     const auto at = static_cast<std::size_t>(number);
-    if (number >= 0 && at < numbered_.size() && numbered_[at].header != 0) {
-        return &numbered_[at];
+    if (number >= 0 && at / kBlockSize < numbered_.size() && numbered_[at / kBlockSize]) {
+        const DialogLines& held = (*numbered_[at / kBlockSize])[at % kBlockSize];
+        if (held.header != 0) {
+            return &held;
+        }
     }
     const auto found = farNumbered_.find(number);
     return found == farNumbered_.end() ? nullptr : &found->second;
@@ -108,10 +111,17 @@ DialogLines& StoryLines::Insert(std::int32_t number) {
     // that a header with a huge number costs no more than one with a small.
     constexpr std::size_t kSlack = 4096;
     const auto at = static_cast<std::size_t>(number);
-    if (at >= numbered_.size() && at < 2 * headers_.size() + kSlack) {
-        numbered_.resize(at + 1);
+    if (at >= 2 * headers_.size() + kSlack) {
+        return farNumbered_[number];
     }
-    return at < numbered_.size() ? numbered_[at] : farNumbered_[number];
+    const std::size_t block = at / kBlockSize;
+    if (block >= numbered_.size()) {
+        numbered_.resize(block + 1);
+    }
+    if (!numbered_[block]) {
+        numbered_[block] = std::make_unique<DialogBlock>();
+    }
+    return (*numbered_[block])[at % kBlockSize];
 }
 
 void StoryLines::ReplaceDialog(std::int32_t number, const DialogLines& lines) {
@@ -133,8 +143,12 @@ void StoryLines::MoveLinesAfter(std::size_t line, std::ptrdiff_t by) {
             move(key);
         }
     };
-    for (DialogLines& dialog : numbered_) {
-        moveDialog(dialog);
+    for (const std::unique_ptr<DialogBlock>& block : numbered_) {
+        if (block) {
+            for (DialogLines& dialog : *block) {
+                moveDialog(dialog);
+            }
+        }
     }
     for (auto& [number, dialog] : farNumbered_) {
         moveDialog(dialog);
@@ -257,7 +271,13 @@ void StoryLines::OnKey(const IniLine& line) {
         return;
     }
     seen = static_cast<std::uint32_t>(line.number);
-    CheckQuotes(line, *index);
+    if (line.value == "0" || line.value == "1") {
+        current_->singleDigits = static_cast<std::uint16_t>(current_->singleDigits | 1U << *index);
+    }
+    // Only a value that begins and ends with one byte can lose quotes.
+    if (line.value.size() >= 2 && line.value.front() == line.value.back()) {
+        CheckQuotes(line, *index);
+    }
     if (IsShownText(*index)) {
         continuedKey_ = kDialogKeys[*index].name;
         continuedLine_ = line.number;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,13 @@
 struct DialogLines {
     std::uint32_t header = 0;
     std::array<std::uint32_t, kDialogKeyCount> keys{};
+    // The keys, by their bit, whose value is written as the one digit 0 or 1:
+    // such a value is a number, and a flag that means what it reads as.
+    std::uint16_t singleDigits = 0;
+
+    bool WrittenAsSingleDigit(std::size_t key) const { return (singleDigits >> key & 1U) != 0; }
 };
+static_assert(kDialogKeyCount <= 16);
 
 // A dialog's first header: its line and the dialog's number.
 struct DialogHeader {
@@ -62,10 +69,12 @@ class StoryLines : public IniLineObserver {
     void Add(const IniLine& line, Severity severity, FindingId id, std::string message);
 
     Findings findings_;
-    // The dialogs by their number: in one flat array up to a bound that grows
-    // with the headers read, so that a story of n dialogs takes n entries;
-    // any number past that bound in a map.
-    std::vector<DialogLines> numbered_;
+    // The dialogs by their number: in flat blocks up to a bound that grows
+    // with the headers read, so that a story of n dialogs takes about n
+    // entries and none is ever copied; any number past that bound in a map.
+    static constexpr std::size_t kBlockSize = 1024;
+    using DialogBlock = std::array<DialogLines, kBlockSize>;
+    std::vector<std::unique_ptr<DialogBlock>> numbered_;
     std::unordered_map<std::int32_t, DialogLines> farNumbered_;
     std::vector<DialogHeader> headers_;
     // Other sections by their name with ASCII letters folded.

@@ -1,7 +1,8 @@
 #include "check/terminal_text.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "story/text_encoding.h"
 
@@ -29,6 +30,33 @@ bool IsShownAsCodePoint(char32_t c) {
            (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool IsPrintableAscii(char c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
+// How many bytes text begins with that are printable ASCII, which most of
+// what the tools print is: eight at a time, each test free of carries
+// between bytes except after a byte it finds.
+std::size_t PrintableAsciiPrefix(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = kOnes * 0x80;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHigh;
+        const std::uint64_t del = word ^ (kOnes * 0x7F);
+        const std::uint64_t isDel = (del - kOnes) & ~del & kHigh;
+        if (((word & kHigh) | below | isDel) != 0) {
+            break;
+        }
+    }
+    while (at < text.size() && IsPrintableAscii(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
 void AppendCodePoint(std::string& out, char32_t c) {
     char shown[16];
     std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(c));
@@ -44,14 +72,14 @@ std::string TerminalText(std::string_view text, LineFeeds lineFeeds) {
 }
 
 void AppendTerminalText(std::string& shown, std::string_view text, LineFeeds lineFeeds) {
-    // Most of what the tools print is printable ASCII, which stays as it is.
-    const auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
-    if (std::all_of(text.begin(), text.end(), printable)) {
-        shown += text;
+    // Printable ASCII stays as it is.
+    const std::size_t plain = PrintableAsciiPrefix(text);
+    shown += text.substr(0, plain);
+    if (plain == text.size()) {
         return;
     }
-    shown.reserve(shown.size() + text.size());
-    for (std::size_t at = 0; at < text.size();) {
+    shown.reserve(shown.size() + text.size() - plain);
+    for (std::size_t at = plain; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if ((byte >= 0x20 && byte < 0x7F) || (byte == '\n' && lineFeeds == LineFeeds::Kept)) {
             shown += static_cast<char>(byte);

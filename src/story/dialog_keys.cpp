@@ -39,8 +39,13 @@ std::optional<std::size_t> FindDialogKey(std::string_view name) {
         return std::nullopt;
     }
     const std::uint8_t k = kKeysBySlot[SlotOf(name.size(), name.front())];
-    if (k != kNoKey && name.size() == kDialogKeys[k].name.size() &&
-        IniNamesMatch(name, kDialogKeys[k].name)) {
+    if (k == kNoKey) {
+        return std::nullopt;
+    }
+    // Keys are mostly written as the table writes them: that is compared
+    // first, inline.
+    const std::string_view key = kDialogKeys[k].name;
+    if (name == key || IniNamesMatch(name, key)) {
         return k;
     }
     return std::nullopt;

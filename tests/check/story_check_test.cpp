@@ -139,6 +139,31 @@ TEST(StoryCheckTest, FindingsBelongToTheSectionTheyStandIn) {
     EXPECT_EQ(linesOf(1), (std::vector<std::size_t>{2, 3}));
 }
 
+// A value written as the digit 0 or 1 needs no second look; only the first of
+// a key counts, and a quoted 0 is a 0 too.
+TEST(StoryCheckTest, OnlyTheFirstValueOfAKeyIsJudged) {
+    TempFolder folder;
+    folder.Write("game.ini",
+                 "[dialog0]\nfirstAnswer=go\nfirstDirection=0\nfirstDirection=x\n"
+                 "prevMusicStop=1\nprevMusicStop=yes\nsecondAnswer=b\nsecondDirection='0'\n"
+                 "thirdDirection=\"0\"x\n"
+                 "[dialog0]\nprevMusicStop=true\n");
+    EXPECT_EQ(CheckedLines(folder),
+              "game.ini:2: note: firstAnswer leads nowhere: firstDirection is 0; this dialog is "
+              "an ending, which a reader leaves only by typing restart [answer-leads-nowhere]\n"
+              "game.ini:4: warning: firstDirection is written again in [dialog0] and never "
+              "read; the first one, at line 3, counts [duplicate-key]\n"
+              "game.ini:6: warning: prevMusicStop is written again in [dialog0] and never read; "
+              "the first one, at line 5, counts [duplicate-key]\n"
+              "game.ini:7: note: secondAnswer leads nowhere: secondDirection is 0; this dialog "
+              "is an ending, which a reader leaves only by typing restart "
+              "[answer-leads-nowhere]\n"
+              "game.ini:9: error: thirdDirection \"\"0\"x\" is not a number, so it reads as 0 "
+              "and the answer leads nowhere [direction-not-number]\n"
+              "game.ini:10: warning: [dialog0] is written again and never read; the first one "
+              "is at line 1 [duplicate-section]\n");
+}
+
 TEST(StoryCheckTest, AStoryThatCannotBeReadRaises) {
     TempFolder folder;
     EXPECT_THROW(CheckStory(folder.Path().string(), {}), std::runtime_error);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check/terminal_text.h"
 #include "support/table_rows.h"
@@ -21,6 +23,26 @@ TEST_P(TerminalTextTest, ShowsTheControlAsItsCodePoint) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, TerminalTextTest, testing::ValuesIn(TerminalControls()),
                          RowNamed{});
+
+// Long runs of plain text are looked at eight bytes at a time: a control is
+// found wherever it stands in or after them, and the bytes around it stay.
+TEST(TerminalTextTest, FindsAControlAtAnyPlaceOfALongText) {
+    const std::string plain = "The keeper walks to the pier!";
+    for (const auto& [control, shown] :
+         std::vector<std::pair<std::string, std::string>>{{"\x1b", "<U+001B>"},
+                                                          {"\x7f", "<U+007F>"},
+                                                          {"\x1f", "<U+001F>"},
+                                                          {"\xc2\x85", "<U+0085>"},
+                                                          {"\xff", "?"},
+                                                          {"\xc3\xa9", "\xc3\xa9"}}) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string text = plain.substr(0, at) + control + plain.substr(at);
+            EXPECT_EQ(TerminalText(text), plain.substr(0, at) + shown + plain.substr(at))
+                << Quoted(text);
+        }
+    }
+    EXPECT_EQ(TerminalText(plain + plain), plain + plain);
+}
 
 TEST(TerminalTextTest, OrdinaryTextStaysAsItIs) {
     for (const std::string text :
