@@ -65,4 +65,27 @@ TEST(TextDocumentTest, ReplaceKeepsTheLinesRight) {
     EXPECT_EQ(document.Text().back(), 'x');
 }
 
+TEST(TextDocumentTest, ReplaceFindsTheLineEndsOfTheTextAsAWhole) {
+    // Each kind of line end, and a CR and an LF that an edit may pair or part.
+    const std::string texts[] = {"a\r\nb\rc\n\r\nd", "\r\n\r\n", "x\r", "\n\ry\n"};
+    const std::string_view typed[] = {"", "z", "\n", "\r", "\r\n", "\n\r", "q\rw\nE"};
+    for (const std::string& text : texts) {
+        for (std::size_t begin = 0; begin <= text.size(); ++begin) {
+            for (std::size_t end = begin; end <= text.size(); ++end) {
+                for (const std::string_view with : typed) {
+                    TextDocument edited(text);
+                    edited.Replace(begin, end, with);
+                    const TextDocument whole(edited.Text());
+                    ASSERT_EQ(edited.LineCount(), whole.LineCount())
+                        << "replacing " << begin << " to " << end << " in a text of " << text.size()
+                        << " bytes";
+                    for (std::size_t line = 0; line < whole.LineCount(); ++line) {
+                        ASSERT_EQ(edited.LineStart(line), whole.LineStart(line));
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

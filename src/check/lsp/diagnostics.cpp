@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QString>
 
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -41,7 +44,10 @@ int SeverityNumber(Severity severity) {
 }  // namespace
 
 LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline) {
-    const OutlineLine* line = outline.LineAt(finding.line);
+    return FindingSpan(finding, outline.LineAt(finding.line));
+}
+
+LineSpan FindingSpan(const Finding& finding, const OutlineLine* line) {
     if (line == nullptr) {
         return {};
     }
@@ -95,11 +101,22 @@ std::string Compact(const QJsonArray& array) {
     return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString();
 }
 
+// A number and a blank, for keys that only this writer reads.
+void AppendNumber(std::string& key, std::size_t number) {
+    char digits[std::numeric_limits<std::size_t>::digits10 + 1];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    key.append(digits, written.ptr);
+    key += ' ';
+}
+
 // What makes one diagnostic: its finding and the characters it covers.
 std::string DiagnosticKey(const Finding& finding, const CharacterSpan& characters) {
-    std::string key = std::to_string(finding.line) + ' ' + std::to_string(characters.start) + ' ' +
-                      std::to_string(characters.end) + ' ' +
-                      std::to_string(static_cast<int>(finding.severity)) + ' ';
+    std::string key;
+    key.reserve(4 * 21 + finding.id.Name().size() + finding.message.size() + 1);
+    for (const std::size_t number : {finding.line, characters.start, characters.end,
+                                     static_cast<std::size_t>(finding.severity)}) {
+        AppendNumber(key, number);
+    }
     key += finding.id;
     key += '\0';
     key += finding.message;
@@ -111,7 +128,9 @@ constexpr std::size_t kBodiesKeptAnyway = 256;
 // What a diagnostic says apart from where: the same for the same finding on
 // any line.
 std::string BodyKey(const Finding& finding) {
-    std::string key = std::to_string(static_cast<int>(finding.severity)) + ' ';
+    std::string key;
+    key.reserve(21 + finding.id.Name().size() + finding.message.size() + 1);
+    AppendNumber(key, static_cast<std::size_t>(finding.severity));
     key += finding.id;
     key += '\0';
     key += finding.message;
@@ -152,10 +171,11 @@ const DiagnosticsWriter::Body& DiagnosticsWriter::BodyOf(const Finding& finding)
 
 void DiagnosticsWriter::AppendRange(std::string& diagnostic, const CharacterSpan& characters) {
     // Ranges of the same characters differ only in their line: the library
-    // writes each such range once at line 0, and the line's number alone
-    // for each diagnostic.
+    // writes each such range once at line 0, and each line's number once.
     static constexpr std::string_view kLine = "\"line\":";
-    std::string key = std::to_string(characters.start) + ' ' + std::to_string(characters.end);
+    std::string key;
+    AppendNumber(key, characters.start);
+    AppendNumber(key, characters.end);
     auto shape = shapes_.find(key);
     if (shape == shapes_.end()) {
         const std::string written = Compact(RangeJson({0, characters.start, characters.end}));
@@ -173,8 +193,12 @@ void DiagnosticsWriter::AppendRange(std::string& diagnostic, const CharacterSpan
         cut.aroundLines[2] = written.substr(from);
         shape = shapes_.emplace(std::move(key), std::move(cut)).first;
     }
-    const std::string line = Compact(QJsonArray{static_cast<qint64>(characters.line)});
-    const std::string_view number = std::string_view(line).substr(1, line.size() - 2);
+    auto line = lineNumbers_.find(characters.line);
+    if (line == lineNumbers_.end()) {
+        const std::string written = Compact(QJsonArray{static_cast<qint64>(characters.line)});
+        line = lineNumbers_.emplace(characters.line, written.substr(1, written.size() - 2)).first;
+    }
+    const std::string& number = line->second;
     const RangeShape& cut = shape->second;
     diagnostic += cut.aroundLines[0];
     diagnostic += number;
@@ -198,35 +222,42 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         throw std::logic_error("the diagnostics notification has no list");
     }
     const std::size_t inside = list + kEmptyList.size() - 1;
-    std::string body = envelope.substr(0, inside);
+    std::string body;
+    // About as long as the last one: written without growing.
+    body.reserve(lastLength_ + lastLength_ / 8);
+    body.append(envelope, 0, inside);
     if (story.analysis.refusal) {
         written_.clear();
         bodies_.clear();
         shapes_.clear();
+        lineNumbers_.clear();
         body += Compact(RefusalDiagnostic(story));
     } else {
         std::unordered_map<std::string, std::string> kept;
         kept.reserve(story.analysis.check.findings.size());
         bool first = true;
+        // The findings come in line order.
+        std::size_t lineSearch = 0;
         for (const Finding& finding : story.analysis.check.findings) {
-            const LineSpan span = FindingSpan(finding, story.Outline());
+            const LineSpan span =
+                FindingSpan(finding, story.Outline().LineAt(finding.line, lineSearch));
             const CharacterSpan characters = story.Characters(finding.line, span);
-            std::string key = DiagnosticKey(finding, characters);
-            std::string diagnostic;
-            if (const auto known = written_.find(key); known != written_.end()) {
-                diagnostic = std::move(known->second);
-                written_.erase(known);
-            } else {
-                const Body& unplaced = BodyOf(finding);
-                diagnostic = unplaced.beforeRange;
-                diagnostic += ",\"range\":";
-                AppendRange(diagnostic, characters);
-                diagnostic += unplaced.afterRange;
-            }
             if (!first) {
                 body += ',';
             }
             first = false;
+            std::string key = DiagnosticKey(finding, characters);
+            // A diagnostic written before moves over whole, key and all.
+            if (auto known = written_.extract(key)) {
+                body += known.mapped();
+                kept.insert(std::move(known));
+                continue;
+            }
+            const Body& unplaced = BodyOf(finding);
+            std::string diagnostic = unplaced.beforeRange;
+            diagnostic += ",\"range\":";
+            AppendRange(diagnostic, characters);
+            diagnostic += unplaced.afterRange;
             body += diagnostic;
             kept.insert_or_assign(std::move(key), std::move(diagnostic));
         }
@@ -238,7 +269,11 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         if (shapes_.size() > 2 * written_.size() + kBodiesKeptAnyway) {
             shapes_.clear();
         }
+        if (lineNumbers_.size() > 2 * written_.size() + kBodiesKeptAnyway) {
+            lineNumbers_.clear();
+        }
     }
     body.append(envelope, inside, std::string::npos);
+    lastLength_ = body.size();
     return body;
 }

@@ -13,6 +13,8 @@ inline constexpr const char* kDiagnosticSource = "quillmere-check";
 // or (for findings about the whole line, and findings this table does not
 // know yet) the trimmed line.
 LineSpan FindingSpan(const Finding& finding, const StoryOutline& outline);
+// The same on the finding's line as the outline holds it, if it does.
+LineSpan FindingSpan(const Finding& finding, const OutlineLine* line);
 
 // The checker's findings of the story as protocol diagnostics, in the order
 // the checker gives them; a story that was not analysed gets one diagnostic
@@ -46,4 +48,7 @@ class DiagnosticsWriter {
     std::unordered_map<std::string, std::string> written_;
     std::unordered_map<std::string, Body> bodies_;
     std::unordered_map<std::string, RangeShape> shapes_;
+    std::size_t lastLength_ = 0;
+    // Line numbers as the library writes them.
+    std::unordered_map<std::size_t, std::string> lineNumbers_;
 };

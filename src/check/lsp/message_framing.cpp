@@ -135,8 +135,12 @@ void MessageReader::Compact() {
     }
 }
 
+std::string FrameHeader(std::size_t bodyLength) {
+    return "Content-Length: " + std::to_string(bodyLength) + "\r\n\r\n";
+}
+
 std::string FramedMessage(std::string_view body) {
-    std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    std::string framed = FrameHeader(body.size());
     framed.append(body);
     return framed;
 }

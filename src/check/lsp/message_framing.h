@@ -41,3 +41,5 @@ class MessageReader {
 
 // A body framed for standard output.
 std::string FramedMessage(std::string_view body);
+// The header alone, for a body of so many bytes sent after it.
+std::string FrameHeader(std::size_t bodyLength);

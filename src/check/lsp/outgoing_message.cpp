@@ -9,14 +9,16 @@ OutgoingMessage OutgoingMessage::Written(std::string body) {
     OutgoingMessage message;
     message.body_ = std::move(body);
     message.written_ = true;
+    message.bodyWritten_ = true;
     return message;
 }
 
-std::string OutgoingMessage::Body() const {
-    if (written_) {
-        return body_;
+const std::string& OutgoingMessage::Body() const {
+    if (!bodyWritten_) {
+        body_ = QJsonDocument(object_).toJson(QJsonDocument::Compact).toStdString();
+        bodyWritten_ = true;
     }
-    return QJsonDocument(object_).toJson(QJsonDocument::Compact).toStdString();
+    return body_;
 }
 
 OutgoingMessage::operator QJsonObject() const {

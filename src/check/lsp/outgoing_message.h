@@ -12,14 +12,15 @@ class OutgoingMessage {
     OutgoingMessage(QJsonObject object);  // NOLINT(google-explicit-constructor)
     static OutgoingMessage Written(std::string body);
 
-    // The body as it goes over the wire: compact JSON.
-    std::string Body() const;
+    // The body as it goes over the wire: compact JSON, written once.
+    const std::string& Body() const;
     operator QJsonObject() const;  // NOLINT(google-explicit-constructor)
 
   private:
     OutgoingMessage() = default;
 
     QJsonObject object_;
-    std::string body_;
+    mutable std::string body_;
     bool written_ = false;
+    mutable bool bodyWritten_ = false;
 };

@@ -27,7 +27,9 @@ int RunLanguageServer(int input, int output, std::ostream& log) {
     LanguageServer server(
         [&](const OutgoingMessage& message) {
             if (!outputLost) {
-                outputLost = !WriteAll(output, FramedMessage(message.Body()));
+                // A large body goes out as it is, after its header.
+                const std::string& body = message.Body();
+                outputLost = !WriteAll(output, FrameHeader(body.size())) || !WriteAll(output, body);
             }
         },
         log);

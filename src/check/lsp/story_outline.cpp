@@ -74,6 +74,26 @@ const OutlineLine* StoryOutline::LineAt(std::size_t number) const {
     return found != lines_.end() && found->number == number ? &*found : nullptr;
 }
 
+const OutlineLine* StoryOutline::LineAt(std::size_t number, std::size_t& from) const {
+    if (from >= lines_.size() || lines_[from].number > number) {
+        from = 0;
+    }
+    // Steps growing twice as long up to a line at or past the number, then
+    // a search within the last step.
+    std::size_t step = 1;
+    while (from + step < lines_.size() && lines_[from + step].number < number) {
+        from += step;
+        step *= 2;
+    }
+    const auto last =
+        lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from + step + 1, lines_.size()));
+    const auto found = std::lower_bound(
+        lines_.begin() + static_cast<std::ptrdiff_t>(from), last, number,
+        [](const OutlineLine& line, std::size_t wanted) { return line.number < wanted; });
+    from = static_cast<std::size_t>(found - lines_.begin());
+    return found != lines_.end() && found->number == number ? &*found : nullptr;
+}
+
 const OutlineSection* StoryOutline::SectionAround(std::size_t number) const {
     const auto after = std::upper_bound(
         sections_.begin(), sections_.end(), number,

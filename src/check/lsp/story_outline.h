@@ -63,6 +63,9 @@ class StoryOutline : public IniLineObserver {
     const std::vector<OutlineLine>& Lines() const { return lines_; }
     const std::vector<OutlineSection>& Sections() const { return sections_; }
     const OutlineLine* LineAt(std::size_t number) const;
+    // The same for lines asked in ascending order: the search starts where
+    // the one before found its line, kept in from.
+    const OutlineLine* LineAt(std::size_t number, std::size_t& from) const;
     // The section a line stands in, also for an empty line inside it.
     const OutlineSection* SectionAround(std::size_t number) const;
     // The first section of a dialog number.

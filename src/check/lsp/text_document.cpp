@@ -125,5 +125,24 @@ void TextDocument::Replace(std::size_t begin, std::size_t end, std::string_view 
     begin = std::min(begin, text_.size());
     end = std::clamp(end, begin, text_.size());
     text_.replace(begin, end - begin, with);
-    IndexLines();
+    // Whether a line starts at an offset depends on the two bytes before and
+    // at it: only the starts from begin to the end of the new bytes can
+    // change; those after move with the text.
+    const auto keptBefore = std::lower_bound(lineStarts_.begin() + 1, lineStarts_.end(), begin);
+    const auto keptAfter = std::upper_bound(keptBefore, lineStarts_.end(), end);
+    std::vector<std::size_t> starts;
+    const std::size_t last = begin + with.size();
+    for (std::size_t at = std::max<std::size_t>(begin, 1); at <= last; ++at) {
+        const char before = text_[at - 1];
+        if (before == '\n' || (before == '\r' && (at == text_.size() || text_[at] != '\n'))) {
+            starts.push_back(at);
+        }
+    }
+    const auto moved =
+        static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(end - begin);
+    for (auto later = keptAfter; later != lineStarts_.end(); ++later) {
+        *later = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*later) + moved);
+    }
+    const auto at = lineStarts_.erase(keptBefore, keptAfter);
+    lineStarts_.insert(at, starts.begin(), starts.end());
 }
