@@ -2,8 +2,9 @@
 // spawned from the demo story's folder on the offscreen platform with SDL's
 // dummy audio driver. The two programs run alternately; the table shows
 // medians of the wall time from spawn to exit and of the marks the programs
-// print on the way (see startup_marks.h). A second table runs the player with
-// --phases to show what the first dialog's media cost.
+// print on the way (see startup_marks.h), and of the processor time the
+// window's thread had used by its first paint (gui-cpu). A second table runs
+// the player with --phases to show what the first dialog's media cost.
 //
 //   startup_bench [--runs N] [--no-phases] [--demo FOLDER] [--also PROBE]
 //
@@ -37,7 +38,8 @@ namespace {
 struct Run {
     double wallMs = 0;
     double cpuMs = 0;
-    // Milliseconds from the spawn to each mark the child printed.
+    // Milliseconds from the spawn to each mark the child printed, and as
+    // "cpu:<mark>" the processor milliseconds its thread had used by then.
     std::map<std::string, double> marks;
 };
 
@@ -69,6 +71,8 @@ std::map<std::string, double> ParseMarks(const std::string& output, std::int64_t
     while (lines >> word) {
         if (word == "mark" && lines >> name >> ns) {
             marks[name] = double(ns - spawnNs) / 1e6;
+        } else if (word == "cpu" && lines >> name >> ns) {
+            marks["cpu:" + name] = double(ns) / 1e6;
         }
     }
     return marks;
@@ -204,17 +208,18 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 void PrintStartupTable(const Runs& floor, const std::vector<std::pair<std::string, Runs>>& probes) {
-    std::printf("%-14s %8s %8s %8s %8s %8s %8s %8s\n", "program", "main", "shown", "painted",
-                "music", "ended", "exit", "cpu");
+    std::printf("%-14s %8s %8s %8s %8s %8s %8s %8s %8s\n", "program", "main", "shown", "painted",
+                "music", "ended", "exit", "cpu", "gui-cpu");
     const auto row = [](const std::string& name, const Runs& runs) {
         char music[32] = "-";
         if (const std::optional<double> started = MedianSpan(runs, "", "music-playing")) {
             std::snprintf(music, sizeof music, "%.1f", *started);
         }
-        std::printf("%-14s %8.1f %8.1f %8.1f %8s %8.1f %8.1f %8.1f\n", name.c_str(),
+        std::printf("%-14s %8.1f %8.1f %8.1f %8s %8.1f %8.1f %8.1f %8.1f\n", name.c_str(),
                     MedianBetween(runs, "", "main"), MedianBetween(runs, "", "shown"),
                     MedianBetween(runs, "", "painted"), music, MedianBetween(runs, "", "ended"),
-                    MedianBetween(runs, "", "exit"), MedianCpu(runs));
+                    MedianBetween(runs, "", "exit"), MedianCpu(runs),
+                    MedianBetween(runs, "", "cpu:painted"));
     };
     row("startup_floor", floor);
     for (const auto& [name, probe] : probes) {
@@ -232,6 +237,9 @@ void PrintStartupTable(const Runs& floor, const std::vector<std::pair<std::strin
                 "(goal at most 50: %s)\n",
                 *music, *music <= 50 ? "met" : "missed");
         }
+        std::printf(
+            "  / floor, the window thread's cpu time to the first paint: %.2f\n",
+            MedianBetween(probe, "", "cpu:painted") / MedianBetween(floor, "", "cpu:painted"));
         const double ratio = MedianBetween(probe, "", "exit") / MedianBetween(floor, "", "exit");
         std::printf("  / floor, wall time to exit: %.2f; cpu time: %.2f\n", ratio,
                     MedianCpu(probe) / MedianCpu(floor));

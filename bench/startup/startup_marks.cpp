@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,11 @@ class FirstPaintWatch : public QObject {
 
 void StartupMark(const char* name) {
     StartupMarkAt(name, std::chrono::steady_clock::now());
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    std::printf("cpu %s %lld\n", name,
+                static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec);
+    std::fflush(stdout);
 }
 
 void StartupMarkAt(const char* name, std::chrono::steady_clock::time_point when) {

@@ -7,7 +7,9 @@
 
 // Writes "mark <name> <nanoseconds>" to standard output, on the monotonic clock
 // that the driver also reads, so the driver can place the mark after the
-// moment it spawned this process.
+// moment it spawned this process; then "cpu <name> <nanoseconds>", the
+// processor time the calling thread has used so far, which a busy machine
+// changes far less than the wall time.
 void StartupMark(const char* name);
 // The same for a moment that has passed.
 void StartupMarkAt(const char* name, std::chrono::steady_clock::time_point when);

@@ -88,7 +88,9 @@ TmainForm::TmainForm(MusicDevice& musicDevice, Launcher& launcher, ErrorReporter
       player_(*this, *this, musicDevice, launcher,
               requestTermination ? std::move(requestTermination)
                                  : std::function<void()>([] { QCoreApplication::quit(); })) {
-    predictions_.Predict(firstPictures);
+    // The window is first shown at its design size, where the pane is as
+    // wide as the window and kPictureHeight high.
+    predictions_.Predict(firstPictures, QSize(kClientWidth, kPictureHeight));
     BuildControls();
 }
 

@@ -138,4 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"NoStory", "", "", "", false, 0}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// The first dialog's picture, decoded while the window is built, comes scaled
+// for the pane's size at the window's design size, so that the first paint
+// only draws it.
+TEST(StoryAtStartPredictionTest, TheFirstPictureComesScaledForTheFirstPaint) {
+    TempFolder folder;
+    folder.WorkIn();
+    folder.Write("game.ini", kFirstDialog + "image=harbour.png\n");
+    folder.Write("pictures/harbour.png", PngBytes());
+    CallLog log;
+    RecordingMusicDevice music(log);
+    RecordingLauncher launcher(log);
+    ErrorReporter errors([] {},
+                         [](const QString&, const std::string& text) {
+                             ADD_FAILURE() << text;
+                             return ErrorAnswer::Ok;
+                         });
+    StoryAtStart story;
+    TmainForm form(music, launcher, errors, story.FirstPictures(), [] {});
+    form.Predictions().WaitUntilIdle();
+    form.FormCreate(story);
+    const PicturePane& pane = MainFormAccess(form).PictureView();
+    const QImage scaledBeforeShow = pane.ScaledPicture();
+    EXPECT_EQ(scaledBeforeShow.width(), 640);
+    EXPECT_EQ(scaledBeforeShow.height(), 400);
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(pane.PictureRect(), QRect(0, 0, 640, 400));
+    // Drawn as it came, not scaled again.
+    EXPECT_EQ(pane.ScaledPicture().cacheKey(), scaledBeforeShow.cacheKey());
+}
+
 }  // namespace
