@@ -251,7 +251,13 @@ void StoryLines::OnKey(const IniLine& line) {
     if (current_ == nullptr) {
         return;
     }
-    const std::optional<std::size_t> index = FindDialogKey(line.key);
+    // Keys mostly follow each other in the table's order and spelling: the
+    // key after the last one is tried first.
+    const std::optional<std::size_t> index =
+        nextKey_ < kDialogKeyCount && line.key == kDialogKeys[nextKey_].name
+            ? std::optional<std::size_t>(nextKey_)
+            : FindDialogKey(line.key);
+    nextKey_ = index ? *index + 1 : 0;
     const auto key = [&line] { return std::string(line.key); };
     if (!index) {
         // A story tends to repeat one unknown key: its hint is found once.

@@ -87,6 +87,7 @@ class StoryLines : public IniLineObserver {
     // and its line; none when the last line read was anything else.
     std::string_view continuedKey_;
     std::size_t continuedLine_ = 0;
+    std::size_t nextKey_ = 0;
     std::string lastUnknownKey_;
     std::string lastUnknownKeyHint_;
 };

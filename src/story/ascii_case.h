@@ -17,7 +17,7 @@ constexpr bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;
         }
     }

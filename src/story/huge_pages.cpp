@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -67,7 +68,8 @@ HugePageBytes::~HugePageBytes() {
 HugePageBytes::HugePageBytes(HugePageBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      released_(std::exchange(other.released_, 0)) {}
 
 HugePageBytes& HugePageBytes::operator=(HugePageBytes&& other) noexcept {
     if (this != &other) {
@@ -75,6 +77,7 @@ HugePageBytes& HugePageBytes::operator=(HugePageBytes&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        released_ = std::exchange(other.released_, 0);
     }
     return *this;
 }
@@ -91,6 +94,18 @@ void HugePageBytes::Reserve(std::size_t capacity) {
     UnmapHugePages(data_, capacity_);
     data_ = grown;
     capacity_ = mapped;
+}
+
+void HugePageBytes::ReleaseBefore(std::size_t offset) {
+    // Only a mapping of huge pages is aligned to them.
+    if (capacity_ < kHugePage) {
+        return;
+    }
+    const std::size_t end = std::min(offset, capacity_) / kHugePage * kHugePage;
+    if (end > released_) {
+        madvise(data_ + released_, end - released_, MADV_DONTNEED);
+        released_ = end;
+    }
 }
 
 void HugePageBytes::SetSize(std::size_t size) {

@@ -35,11 +35,15 @@ class HugePageBytes {
     void Reserve(std::size_t capacity);
     // Takes the first size bytes, at most the capacity, as the content.
     void SetSize(std::size_t size);
+    // Gives the memory of the whole huge pages before offset back to the
+    // system: what lay there is gone and reads as zero bytes.
+    void ReleaseBefore(std::size_t offset);
 
   private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t released_ = 0;
 };
 
 // An allocator whose large blocks are mapped by MapHugePages and whose small

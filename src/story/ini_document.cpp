@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "story/ascii_case.h"
 #include "story/atomic_file.h"
 #include "story/file_io.h"
@@ -111,6 +115,8 @@ struct IniSection {
     std::uint32_t edited = kFromText;
     // Whether no section before this one has its name, and it can be found.
     bool firstOfName = false;
+    // Whether its lines hold an entry that is not a comment.
+    bool holdsEntries = false;
 };
 
 bool IsLineEnd(char c) {
@@ -118,25 +124,22 @@ bool IsLineEnd(char c) {
 }
 
 // The position of the first CR or LF at or after from, or the size of text:
-// eight bytes at a time, since most lines are a few dozen bytes long and one
-// search for either byte reads each line once.
+// one search for either byte reads each line once, sixteen bytes at a time
+// where the processor compares them together.
 std::size_t NextLineEnd(std::string_view text, std::size_t from) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-        for (; from + sizeof(std::uint64_t) <= text.size(); from += sizeof(std::uint64_t)) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, text.data() + from, sizeof eight);
-            const std::uint64_t lf = eight ^ (kOnes * '\n');
-            const std::uint64_t cr = eight ^ (kOnes * '\r');
-            // The high bit of each byte that is now zero, exact up to the
-            // first of them, which is all that counts.
-            const std::uint64_t ends = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighBits;
-            if (ends != 0) {
-                return from + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-            }
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i returns = _mm_set1_epi8('\r');
+    for (; from + sizeof(__m128i) <= text.size(); from += sizeof(__m128i)) {
+        const __m128i sixteen =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const int ends = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(sixteen, lineFeeds), _mm_cmpeq_epi8(sixteen, returns)));
+        if (ends != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends)));
         }
     }
+#endif
     while (from < text.size() && !IsLineEnd(text[from])) {
         ++from;
     }
@@ -217,6 +220,62 @@ BodyLine ClassifyBodyLine(std::string_view line) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// Whether a lookup for key finds the entry keyed entryKey.
+bool Names(std::string_view entryKey, std::string_view key) {
+    return entryKey.size() == key.size() && IsLookupName(key) &&
+           SameIgnoringAsciiCase(entryKey, key);
+}
+
+// Whether two of keys name the same entries.
+bool HasTwins(std::span<const std::string_view> keys) {
+    for (std::size_t a = 0; a < keys.size(); ++a) {
+        for (std::size_t b = a + 1; b < keys.size(); ++b) {
+            if (Names(keys[a], keys[b])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Gives each of keys the value, as reading gives it back, of the first entry
+// whose key it names, as a section's entries are offered in file order.
+class FirstValueFinder {
+  public:
+    FirstValueFinder(std::span<const std::string_view> keys,
+                     std::span<std::optional<std::string_view>> values, bool twins)
+        : keys_(keys), values_(values), missing_(keys.size()), twins_(twins) {
+        std::fill(values.begin(), values.end(), std::nullopt);
+    }
+
+    // False once every key has its value.
+    bool Offer(std::string_view key, std::string_view value) {
+        // An entry names at most one of keys without twins, and entries
+        // mostly come in the order of the keys: the key after the one found
+        // last is tried first.
+        const std::size_t count = keys_.size();
+        for (std::size_t tried = 0, k = next_; tried < count;
+             ++tried, k = k + 1 == count ? 0 : k + 1) {
+            if (!values_[k] && Names(key, keys_[k])) {
+                values_[k] = UnquotedIniValue(value);
+                --missing_;
+                if (!twins_) {
+                    next_ = k + 1 == count ? 0 : k + 1;
+                    break;
+                }
+            }
+        }
+        return missing_ > 0;
+    }
+
+  private:
+    std::span<const std::string_view> keys_;
+    std::span<std::optional<std::string_view>> values_;
+    std::size_t missing_;
+    bool twins_;
+    std::size_t next_ = 0;
+};
+
 // The text a document reads, whose bytes stay in place while it lives: the
 // file's bytes as they were read when they are UTF-8 already, else a decoded
 // copy.
@@ -226,14 +285,14 @@ struct IniText {
     std::string_view view;
 };
 
-std::unique_ptr<const IniText> TextOf(std::string utf8) {
+std::unique_ptr<IniText> TextOf(std::string utf8) {
     auto text = std::make_unique<IniText>();
     text->decoded = std::move(utf8);
     text->view = text->decoded;
     return text;
 }
 
-std::unique_ptr<const IniText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
+std::unique_ptr<IniText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
     if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf8WithMark) {
         return TextOf(DecodeText(std::string(bytes.View())).utf8);
     }
@@ -257,7 +316,7 @@ struct IniDocument::Index {
     TextEncoding encoding = TextEncoding::Utf8;
     // Names and entries point into text or written, whose bytes stay in place
     // when the document is moved.
-    std::unique_ptr<const IniText> text = TextOf(std::string());
+    std::unique_ptr<IniText> text = TextOf(std::string());
     std::deque<std::string> written;
     std::vector<IniSection> sections;
     std::vector<std::vector<IniEntry>> edited;
@@ -269,7 +328,7 @@ struct IniDocument::Index {
     mutable std::vector<IniEntry> readEntries;
     mutable std::size_t readSection = kNone;
 
-    void Parse(std::unique_ptr<const IniText> contents, const std::string& path,
+    void Parse(std::unique_ptr<IniText> contents, const std::string& path,
                IniLineObserver* observer);
     void AddWrittenSection(TextRef name);
     std::size_t SectionNamed(std::size_t at, std::string_view name) const;
@@ -278,10 +337,10 @@ struct IniDocument::Index {
     const std::vector<IniEntry>& Entries(std::size_t section) const;
     std::vector<IniEntry>& EditedEntries(std::size_t section);
     bool HoldsNonComment(std::size_t section) const;
-    bool KeyMatches(const IniEntry& entry, std::string_view key) const;
     const IniEntry* FindKey(const std::vector<IniEntry>& entries, std::string_view key) const;
-    void FirstValues(const std::vector<IniEntry>& entries, std::span<const std::string_view> keys,
-                     std::span<std::optional<std::string_view>> values) const;
+    // Offers the section's entries in file order until finder has all it
+    // wants, from the section's lines unless its entries are at hand.
+    void Offer(std::size_t section, FirstValueFinder& finder) const;
     TextRef Keep(std::string_view part);
     TextRef InText(std::string_view part) const;
     std::string_view View(TextRef ref) const;
@@ -300,7 +359,7 @@ void IniDocument::Index::Clear() {
     firstSection.Clear();
 }
 
-void IniDocument::Index::Parse(std::unique_ptr<const IniText> contents, const std::string& path,
+void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::string& path,
                                IniLineObserver* observer) {
     if (contents->view.size() >= kWrittenBit) {
         RaiseCannotOpen(path, EFBIG);
@@ -340,16 +399,19 @@ void IniDocument::Index::Parse(std::unique_ptr<const IniText> contents, const st
             seen.name = name;
         } else if (sections.empty()) {
             seen.kind = IniLineKind::Dropped;
-        } else if (observer != nullptr) {
-            const BodyLine body = ClassifyBodyLine(line);
-            seen.kind = body.kind;
-            seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
-            seen.value = body.value;
+        } else {
+            sections.back().holdsEntries = sections.back().holdsEntries || line.front() != ';';
+            if (observer != nullptr) {
+                const BodyLine body = ClassifyBodyLine(line);
+                seen.kind = body.kind;
+                seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
+                seen.value = body.value;
+            }
         }
         if (observer != nullptr) {
             observer->OnLine(seen);
-        } else if (!sections.empty()) {
-            // Inside a section only headers change the index.
+        } else if (!sections.empty() && sections.back().holdsEntries) {
+            // Past a section's first entry only headers change the index.
             lines.SkipToLineOpeningWith('[');
         }
     }
@@ -446,42 +508,39 @@ bool IniDocument::Index::HoldsNonComment(std::size_t section) const {
         return std::any_of(entries.begin(), entries.end(),
                            [this](const IniEntry& e) { return !IsComment(View(e.key)); });
     }
-    LineSplitter lines(Body(s));
-    std::string_view raw;
-    while (lines.Next(raw)) {
-        const std::string_view line = Trim(raw);
-        if (!line.empty() && line.front() != ';') {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IniDocument::Index::KeyMatches(const IniEntry& entry, std::string_view key) const {
-    return entry.key.size == key.size() && IsLookupName(key) && IniNamesMatch(View(entry.key), key);
+    return s.holdsEntries;
 }
 
 const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries,
                                             std::string_view key) const {
     for (const IniEntry& entry : entries) {
-        if (KeyMatches(entry, key)) {
+        if (Names(View(entry.key), key)) {
             return &entry;
         }
     }
     return nullptr;
 }
 
-void IniDocument::Index::FirstValues(const std::vector<IniEntry>& entries,
-                                     std::span<const std::string_view> keys,
-                                     std::span<std::optional<std::string_view>> values) const {
-    std::fill(values.begin(), values.end(), std::nullopt);
-    std::size_t missing = keys.size();
-    for (auto entry = entries.begin(); entry != entries.end() && missing > 0; ++entry) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (!values[k] && KeyMatches(*entry, keys[k])) {
-                values[k] = UnquotedIniValue(View(entry->value));
-                --missing;
+void IniDocument::Index::Offer(std::size_t section, FirstValueFinder& finder) const {
+    const IniSection& s = sections[section];
+    if (s.edited != kFromText || readSection == section) {
+        for (const IniEntry& entry : Entries(section)) {
+            if (!finder.Offer(View(entry.key), View(entry.value))) {
+                return;
             }
+        }
+        return;
+    }
+    LineSplitter lines(Body(s));
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        if (line.empty()) {
+            continue;
+        }
+        const BodyLine body = ClassifyBodyLine(line);
+        if (body.kind == IniLineKind::Key && !finder.Offer(body.key, body.value)) {
+            return;
         }
     }
 }
@@ -605,19 +664,20 @@ bool IniDocument::HasSection(std::string_view section) const {
 
 void IniDocument::ReadFirstValues(std::string_view section, std::span<const std::string_view> keys,
                                   std::span<std::optional<std::string_view>> values) const {
-    const std::size_t found = index_->FindSection(section);
-    if (found == kNone) {
-        std::fill(values.begin(), values.end(), std::nullopt);
-        return;
+    FirstValueFinder finder(keys, values, HasTwins(keys));
+    if (const std::size_t found = index_->FindSection(section); found != kNone) {
+        index_->Offer(found, finder);
     }
-    index_->FirstValues(index_->Entries(found), keys, values);
 }
 
 std::string IniDocument::ReadText(std::string_view section, std::string_view key,
                                   std::string_view defaultText) const {
-    std::optional<std::string_view> value;
-    ReadFirstValues(section, {&key, 1}, {&value, 1});
-    return std::string(value.value_or(defaultText));
+    const std::size_t found = index_->FindSection(section);
+    const IniEntry* entry = found == kNone ? nullptr : index_->FindKey(index_->Entries(found), key);
+    if (entry == nullptr) {
+        return std::string(defaultText);
+    }
+    return std::string(UnquotedIniValue(index_->View(entry->value)));
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
@@ -684,6 +744,39 @@ void IniDocument::StoreOnce::Commit() {
 void IniDocument::Close() {
     index_->Clear();
     index_->text = TextOf(std::string());
+}
+
+void IniDocument::ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
+                                   std::span<const std::string_view> keys, const TakeValues& take) {
+    Index& index = *index_;
+    std::vector<std::size_t> places(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        places[i] = index.FindSection(nameOf(i));
+    }
+    // needed[i]: where the text that sections i and later read begins.
+    std::vector<std::uint32_t> needed(count + 1, UINT32_MAX);
+    for (std::size_t i = count; i-- > 0;) {
+        const std::uint32_t begin =
+            places[i] == kNone ? UINT32_MAX : index.sections[places[i]].bodyBegin;
+        needed[i] = std::min(needed[i + 1], begin);
+    }
+    const IniText& text = *index.text;
+    HugePageBytes& file = index.text->file;
+    const std::size_t textInFile =
+        file.Size() == 0 ? 0 : static_cast<std::size_t>(text.view.data() - file.Data());
+    std::vector<std::optional<std::string_view>> values(keys.size());
+    const bool twins = HasTwins(keys);
+    for (std::size_t i = 0; i < count; ++i) {
+        FirstValueFinder finder(keys, values, twins);
+        if (places[i] != kNone) {
+            index.Offer(places[i], finder);
+        }
+        take(i, values);
+        if (file.Size() > 0) {
+            file.ReleaseBefore(textInFile + std::min<std::size_t>(needed[i + 1], text.view.size()));
+        }
+    }
+    Close();
 }
 
 void IniDocument::Store() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,6 +110,18 @@ class IniDocument {
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void Flush();
     void Close();
+
+    // Reads the sections named nameOf(0) to nameOf(count - 1) in that order,
+    // each as ReadFirstValues reads it, hands its values to take(i, values),
+    // and closes the document. Text behind the sections read that no later
+    // one of them needs is given back to the system as the reading goes, so
+    // that a large file's text and what is read from it are not held in full
+    // at the same time.
+    using SectionName = std::function<std::string(std::size_t)>;
+    using TakeValues =
+        std::function<void(std::size_t, std::span<const std::optional<std::string_view>>)>;
+    void ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
+                          std::span<const std::string_view> keys, const TakeValues& take);
 
     TextEncoding Encoding() const;
 

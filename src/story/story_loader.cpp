@@ -1,9 +1,11 @@
 #include "story/story_loader.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "story/dialog_keys.h"
@@ -22,11 +24,9 @@ constexpr std::array<std::string_view, kDialogKeyCount> kDialogKeyNames = [] {
     return names;
 }();
 
-// Fills dialog from the first section of that name; every key is read as its
-// own ReadText, ReadInteger or ReadFlag would read it.
-void FillDialog(const IniDocument& story, std::string_view section, TdialogClass& dialog) {
-    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
-    story.ReadFirstValues(section, kDialogKeyNames, values);
+// Fills dialog from the values of its keys, each read as its own ReadText,
+// ReadInteger or ReadFlag would read it.
+void FillDialog(std::span<const std::optional<std::string_view>> values, TdialogClass& dialog) {
     for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
         const DialogKey& key = kDialogKeys[k];
         switch (key.kind) {
@@ -43,6 +43,12 @@ void FillDialog(const IniDocument& story, std::string_view section, TdialogClass
     }
 }
 
+void FillDialog(const IniDocument& story, std::string_view section, TdialogClass& dialog) {
+    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
+    story.ReadFirstValues(section, kDialogKeyNames, values);
+    FillDialog(values, dialog);
+}
+
 }  // namespace
 
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
@@ -53,7 +59,11 @@ TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
 }
 
 std::string DialogSection(std::int64_t number) {
-    return std::string(kDialogPrefix) + std::to_string(number);
+    std::array<char, kDialogPrefix.size() + 20> name{};
+    const auto digits = kDialogPrefix.copy(name.data(), kDialogPrefix.size());
+    const std::to_chars_result end =
+        std::to_chars(name.data() + digits, name.data() + name.size(), number);
+    return std::string(name.data(), end.ptr);
 }
 
 std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
@@ -105,7 +115,18 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
         return std::nullopt;
     }
     IniDocument story = IniDocument::Open(path);
-    DialogTable dialogs = ReadStory(story);
-    story.Close();
+    const std::size_t count = StoryLength(story);
+    DialogTable dialogs;
+    dialogs.reserve(count);
+    // The story file is read once and closed: its text goes as the table
+    // fills.
+    story.ReadOnceAndClose(
+        count, [](std::size_t j) { return DialogSection(static_cast<std::int64_t>(j)); },
+        kDialogKeyNames,
+        [&dialogs](std::size_t j, std::span<const std::optional<std::string_view>> values) {
+            TdialogClass& dialog = dialogs.emplace_back();
+            dialog.id = static_cast<std::int32_t>(j);
+            FillDialog(values, dialog);
+        });
     return dialogs;
 }

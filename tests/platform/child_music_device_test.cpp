@@ -244,17 +244,21 @@ TEST_F(ChildMusicDeviceTest, AKilledProgramCostsOnlyItsMusic) {
 
 // A stopped process stands for a decoder that never returns.
 TEST_F(ChildMusicDeviceTest, AProgramThatStopsAnsweringIsReplacedByTheNextMusic) {
-    ChildMusicDevice quick(MUSIC_PROGRAM, reports.Sink(), milliseconds(300));
+    // Short, yet long enough for a loaded machine's sanitizer build to open and
+    // play the first music in time.
+    constexpr milliseconds kQuickLimit{1000};
+    ChildMusicDevice quick(MUSIC_PROGRAM, reports.Sink(), kQuickLimit);
     EXPECT_TRUE(quick.Open(Tune("wav")));
     quick.Play();
-    ASSERT_EQ(quick.Audible(kAnswerWait), true);
+    ASSERT_EQ(quick.Audible(kAnswerWait), true)
+        << (reports.Lines().empty() ? std::string() : reports.Lines().back());
     const pid_t hung = quick.ProgramId();
     ASSERT_EQ(kill(hung, SIGSTOP), 0);
     for (int i = 0; i < 2000; ++i) {
         AtOnce("Pause", [&] { quick.Pause(); });
         AtOnce("Resume", [&] { quick.Resume(); });
     }
-    std::this_thread::sleep_for(milliseconds(400));
+    std::this_thread::sleep_for(kQuickLimit + milliseconds(100));
     AtOnce("Stop", [&] { quick.Stop(); });
     AtOnce("Close", [&] { quick.Close(); });
     AtOnce("Open", [&] { EXPECT_TRUE(quick.Open(Tune("ogg"))); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -127,20 +128,21 @@ TEST(StoryLoaderTest, LineEndingsDoNotMatter) {
 }
 
 // A story of several megabytes, whose file and table lie in memory of their
-// own: every record must come out as its lines say, whatever the order of the
-// sections, the letter case and order of the keys, repeated keys and quotes.
+// own and whose text goes as the table fills: every record must come out as
+// its lines say, whatever the order of the sections, the letter case and
+// order of the keys, repeated keys, quotes and the file's encoding.
 TEST(StoryLoaderTest, LargeStoryReadsEveryRecordAsWritten) {
     constexpr int kDialogs = 9000;
-    const auto section = [](int j) {
+    const auto padding = [](int j) { return std::string(600, static_cast<char>('a' + j % 26)); };
+    const auto section = [&](int j) {
         const std::string n = std::to_string(j);
-        const std::string padding(200, static_cast<char>('a' + j % 26));
         std::string lines = (j % 3 == 0 ? "[DIALOG" : "[dialog") + n + "]\r\n";
         if (j % 5 == 0) {
             lines += "; a note\r\nfirstDirection = " + std::to_string(j + 1) + "\r\n";
         }
-        lines += (j % 2 == 0 ? "message=m" : "MESSAGE = \"m") + n + padding +
+        lines += (j % 2 == 0 ? "message=m" : "MESSAGE = \"m") + n + padding(j) +
                  (j % 2 == 0 ? "\r\n" : "\"\r\n");
-        lines += "fourthAnswer=4 " + n + "\r\nfourthDirection=$" + std::to_string(j) + "\r\n";
+        lines += "fourthAnswer=4 " + n + "\r\nfourthDirection=$" + n + "\r\n";
         if (j % 7 != 0) {
             lines += "firstAnswer=1 " + n + "\r\nfirstDirection=" + std::to_string(j + 2) + "\r\n";
         }
@@ -148,30 +150,35 @@ TEST(StoryLoaderTest, LargeStoryReadsEveryRecordAsWritten) {
         lines += "image=i" + n + ".png\r\n\r\n";
         return lines;
     };
-    // A mark, then the dialogs in file order but for every tenth pair, which
-    // stands the other way round; and a later copy of dialog 1 that is never
-    // read.
-    std::string story = "\xEF\xBB\xBF";
+    // The dialogs in file order but for every tenth pair, which stands the
+    // other way round, and dialog 7000, which comes first; then a later copy
+    // of dialog 1 that is never read.
+    std::string story = section(7000);
     for (int j = 0; j < kDialogs; j += 2) {
-        story += j % 20 == 10 ? section(j + 1) + section(j) : section(j) + section(j + 1);
+        for (const int d : j % 20 == 10 ? std::array{j + 1, j} : std::array{j, j + 1}) {
+            story += d == 7000 ? std::string() : section(d);
+        }
     }
     story += "[dialog1]\r\nmessage=never\r\n";
-    const DialogTable dialogs = Load(story);
-    ASSERT_EQ(dialogs.size(), static_cast<std::size_t>(kDialogs));
-    for (int j = 0; j < kDialogs; ++j) {
-        const TdialogClass& d = dialogs[static_cast<std::size_t>(j)];
-        const std::string n = std::to_string(j);
-        SCOPED_TRACE("dialog " + n);
-        ASSERT_EQ(d.id, j);
-        EXPECT_EQ(d.message, "m" + n + std::string(200, static_cast<char>('a' + j % 26)));
-        EXPECT_EQ(d.firstAnswer, j % 7 != 0 ? "1 " + n : "");
-        EXPECT_EQ(d.firstDirection, j % 5 == 0 ? j + 1 : j % 7 != 0 ? j + 2 : 0);
-        EXPECT_EQ(d.fourthAnswer, "4 " + n);
-        EXPECT_EQ(d.fourthDirection, std::stoi(n, nullptr, 16));
-        EXPECT_EQ(d.secondAnswer, "");
-        EXPECT_EQ(d.secondDirection, 0);
-        EXPECT_EQ(d.image, "i" + n + ".png");
-        EXPECT_EQ(d.prevMusicStop, j % 2 == 1);
+    for (const TextEncoding encoding :
+         {TextEncoding::Utf8WithMark, TextEncoding::Utf16LittleEndian}) {
+        const DialogTable dialogs = Load(story, encoding);
+        ASSERT_EQ(dialogs.size(), static_cast<std::size_t>(kDialogs));
+        for (int j = 0; j < kDialogs; ++j) {
+            const TdialogClass& d = dialogs[static_cast<std::size_t>(j)];
+            const std::string n = std::to_string(j);
+            SCOPED_TRACE("dialog " + n);
+            ASSERT_EQ(d.id, j);
+            ASSERT_EQ(d.message, "m" + n + padding(j));
+            EXPECT_EQ(d.firstAnswer, j % 7 != 0 ? "1 " + n : "");
+            EXPECT_EQ(d.firstDirection, j % 5 == 0 ? j + 1 : j % 7 != 0 ? j + 2 : 0);
+            EXPECT_EQ(d.fourthAnswer, "4 " + n);
+            EXPECT_EQ(d.fourthDirection, std::stoi(n, nullptr, 16));
+            EXPECT_EQ(d.secondAnswer, "");
+            EXPECT_EQ(d.secondDirection, 0);
+            EXPECT_EQ(d.image, "i" + n + ".png");
+            EXPECT_EQ(d.prevMusicStop, j % 2 == 1);
+        }
     }
 }
 
