@@ -21,6 +21,29 @@ StartA11ySession() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    PrivateA11yBus
+}
+
+# The accessibility bus is started by the session bus on first demand, with
+# the session bus's own environment: without this, its socket would be the
+# user's ~/.cache/at-spi/bus, one path for every session of the user on the
+# machine. A session started later takes that path over, and a reader and a
+# player that look the bus up after it meet on the other session's bus: the
+# reader hears nothing.
+PrivateA11yBus() {
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'; then
+        Fail "the accessibility bus was started before the session's own folders were set"
+    fi
+    dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME ||
+        Fail "could not give the session bus the session's folders"
+    local reply address
+    reply="$(timeout 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress 2>&1)" || Fail "the accessibility bus did not start: $reply"
+    address="$(sed -n 's/^ *string "\(.*\)"$/\1/p' <<<"$reply")"
+    [[ "$address" == *"path=$XDG_RUNTIME_DIR/"* ]] ||
+        Fail "the accessibility bus is not the session's own: $address"
+    echo "accessibility bus: $address" >"$sessionDir/a11y-bus"
 }
 
 # speech-dispatcher on a socket of this session, its audio thrown away; with

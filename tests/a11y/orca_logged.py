@@ -2,9 +2,10 @@
 # Usage: orca_logged.py LOG [ORCA OPTIONS...]
 # Runs Debian's Orca with its debug output in LOG, written line by line: Orca's
 # own --debug-file is block-buffered and loses its tail when Orca is stopped.
-# Started this way the process is not named "orca", so Orca's check for other
-# instances of the same user (which refuses to start beside them) does not
-# see screen readers of other sessions, nor they this one.
+# Orca names its process "orca" and refuses to start while any other process
+# of the user has that name, whatever its session: here it has a session,
+# buses and screen of its own, so screen readers of other sessions on the
+# machine (other tests and walks) do not keep it from starting.
 import runpy
 import sys
 
@@ -14,4 +15,6 @@ debug.debugLevel = debug.LEVEL_ALL
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1, encoding="utf-8")
 sys.argv = ["orca"] + sys.argv[2:]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+launcher = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")
+launcher["main"].__globals__["otherOrcas"] = lambda: []
+sys.exit(launcher["main"]())

@@ -21,6 +21,11 @@ source "$here/a11y_session.sh"
 
 orcaPid=""
 keepLog=""
+# The steps of the set-up passed so far, for the report of a failure.
+readySteps=()
+Ready() {
+    readySteps+=("$1")
+}
 # Orca says goodbye before it ends; give it 5 s.
 StopOrca() {
     [[ -n "$orcaPid" ]] || return 0
@@ -34,7 +39,24 @@ StopOrca() {
     wait "$orcaPid" 2>/dev/null || true
     orcaPid=""
 }
+# What a failed walk saw: how far the set-up came and what Orca last wrote.
+ReportFailure() {
+    echo "--- set-up steps passed: ${#readySteps[@]} ---" >&2
+    ((${#readySteps[@]} == 0)) || printf '  %s\n' "${readySteps[@]}" >&2
+    if [[ -s "$sessionDir/a11y-bus" ]]; then
+        cat "$sessionDir/a11y-bus" >&2
+    fi
+    if [[ -s "$sessionDir/orca.log" ]]; then
+        # Without a braille display Orca's braille news fill its log.
+        echo "--- Orca's log (last lines but braille) ---" >&2
+        grep -E '^[0-9:.]+ - ' "$sessionDir/orca.log" | grep -v -- ' - BRAILLE' | tail -n 15 >&2
+    fi
+}
 Cleanup() {
+    local status=$?
+    if ((status != 0)) && [[ -n "$sessionDir" ]]; then
+        ReportFailure
+    fi
     StopOrca
     if [[ -n "$keepLog" && -n "$sessionDir" && -f "$sessionDir/orca.log" ]]; then
         cp "$sessionDir/orca.log" "$keepLog"
@@ -57,7 +79,9 @@ for tool in Xvfb xdotool speech-dispatcher /usr/bin/orca; do
 done
 
 StartA11ySession
+Ready "X server and the session's own accessibility bus"
 StartSpeechDispatcher
+Ready "speech-dispatcher"
 
 # Each dialog says something no other one says, so that each is counted.
 story="$sessionDir/story"
@@ -103,9 +127,14 @@ WaitForLog() {
     return 1
 }
 WaitForLog "SPEECH OUTPUT: 'Screen reader on." 30 || Fail "Orca did not start within 30 s"
+Ready "Orca"
 
 StartPlayer "$player" "$story"
 WaitForWindow
+Ready "the player's window"
+# The player is on the accessibility bus once Orca hears of its application.
+WaitForLog "\[application | quillmere\]" 30 || Fail "Orca did not hear of the player within 30 s"
+Ready "Orca knows the player"
 FocusInput
 printf 'first dialog when the window shows\t-\tAlpha: you stand at the crossroads. 1. Go north 2. Go east\n' >>"$steps"
 WaitForLog "SPEECH OUTPUT: 'Alpha: you stand" 10 || true
