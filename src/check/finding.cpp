@@ -34,6 +34,9 @@ void SortByMergingRuns(std::vector<LinePlace>& order) {
         }
     }
     runs.push_back(order.size());
+    if (runs.size() <= 2) {
+        return;
+    }
     std::vector<LinePlace> merged(order.size());
     while (runs.size() > 2) {
         std::vector<std::size_t> next = {0};

@@ -118,6 +118,9 @@ const std::string kDropped =
     "firstAnswer = on\nfirstDirection = 1\n[dialog1]\nmessage = one\n[dialog1]\n"
     "message = never read\n[notes]\nx = 1\n";
 
+// A byte-order mark before a dropped line, whose range counts the mark.
+const std::string kMarked = "\xEF\xBB\xBFstray\n; marked\n[dialog0]\nmessage = a\n";
+
 // One edit, and whether reading the part it stays inside again alone tells.
 struct OneEdit {
     const char* name;
@@ -152,6 +155,9 @@ const OneEdit kOneEdits[] = {
     {"LineEndAboveALineAMessageNames", &kDropped, {0, kLineEnd}, {0, kLineEnd}, "\n", false},
     {"LetterInADialogsSecondSection", &kDropped, {9, 3}, {9, 3}, "x", false},
     {"LetterInAnAuthorsLastSection", &kDropped, {11, 1}, {11, 1}, "y", true},
+    {"LetterAfterTheByteOrderMark", &kMarked, {0, 1}, {0, 1}, "x", true},
+    {"ByteOrderMarkDeleted", &kMarked, {0, 0}, {0, 1}, "", true},
+    {"LineEndAfterTheByteOrderMark", &kMarked, {0, 1}, {0, 1}, "\n", true},
 };
 // clang-format on
 

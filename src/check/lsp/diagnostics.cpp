@@ -109,21 +109,11 @@ void AppendNumber(std::string& key, std::size_t number) {
     key += ' ';
 }
 
-// What makes one diagnostic: its finding and the characters it covers.
-std::string DiagnosticKey(const Finding& finding, const CharacterSpan& characters) {
-    std::string key;
-    key.reserve(4 * 21 + finding.id.Name().size() + finding.message.size() + 1);
-    for (const std::size_t number : {finding.line, characters.start, characters.end,
-                                     static_cast<std::size_t>(finding.severity)}) {
-        AppendNumber(key, number);
-    }
-    key += finding.id;
-    key += '\0';
-    key += finding.message;
-    return key;
-}
-
 constexpr std::size_t kBodiesKeptAnyway = 256;
+
+// How far down the last notification's list a finding's diagnostic is looked
+// for: past the few that an edit takes away.
+constexpr std::size_t kLookAhead = 16;
 
 // What a diagnostic says apart from where: the same for the same finding on
 // any line.
@@ -169,10 +159,11 @@ const DiagnosticsWriter::Body& DiagnosticsWriter::BodyOf(const Finding& finding)
         .first->second;
 }
 
-void DiagnosticsWriter::AppendRange(std::string& diagnostic, const CharacterSpan& characters) {
+void DiagnosticsWriter::AppendRange(Written& diagnostic) {
     // Ranges of the same characters differ only in their line: the library
     // writes each such range once at line 0, and each line's number once.
     static constexpr std::string_view kLine = "\"line\":";
+    const CharacterSpan& characters = diagnostic.characters;
     std::string key;
     AppendNumber(key, characters.start);
     AppendNumber(key, characters.end);
@@ -193,18 +184,65 @@ void DiagnosticsWriter::AppendRange(std::string& diagnostic, const CharacterSpan
         cut.aroundLines[2] = written.substr(from);
         shape = shapes_.emplace(std::move(key), std::move(cut)).first;
     }
-    auto line = lineNumbers_.find(characters.line);
-    if (line == lineNumbers_.end()) {
-        const std::string written = Compact(QJsonArray{static_cast<qint64>(characters.line)});
-        line = lineNumbers_.emplace(characters.line, written.substr(1, written.size() - 2)).first;
-    }
-    const std::string& number = line->second;
+    const std::string& number = LineNumber(characters.line);
     const RangeShape& cut = shape->second;
-    diagnostic += cut.aroundLines[0];
-    diagnostic += number;
-    diagnostic += cut.aroundLines[1];
-    diagnostic += number;
-    diagnostic += cut.aroundLines[2];
+    std::string& text = diagnostic.text;
+    for (int piece = 0; piece < 2; ++piece) {
+        text += cut.aroundLines[piece];
+        diagnostic.lineNumbers[piece] = text.size();
+        text += number;
+    }
+    text += cut.aroundLines[2];
+    diagnostic.lineLength = number.size();
+}
+
+const std::string& DiagnosticsWriter::LineNumber(std::size_t line) {
+    auto known = lineNumbers_.find(line);
+    if (known == lineNumbers_.end()) {
+        const std::string written = Compact(QJsonArray{static_cast<qint64>(line)});
+        known = lineNumbers_.emplace(line, written.substr(1, written.size() - 2)).first;
+    }
+    return known->second;
+}
+
+bool DiagnosticsWriter::SaysTheSame(const Written& written, const Finding& finding,
+                                    const CharacterSpan& characters) {
+    return written.characters.start == characters.start &&
+           written.characters.end == characters.end && written.severity == finding.severity &&
+           written.id == finding.id && written.message == finding.message;
+}
+
+DiagnosticsWriter::Written DiagnosticsWriter::WrittenAnew(const Finding& finding,
+                                                          const CharacterSpan& characters) {
+    Written diagnostic;
+    diagnostic.characters = characters;
+    diagnostic.severity = finding.severity;
+    diagnostic.id = finding.id;
+    diagnostic.message = finding.message;
+    const Body& unplaced = BodyOf(finding);
+    diagnostic.text = unplaced.beforeRange;
+    diagnostic.text += ",\"range\":";
+    AppendRange(diagnostic);
+    diagnostic.text += unplaced.afterRange;
+    return diagnostic;
+}
+
+void DiagnosticsWriter::MoveToLine(Written& diagnostic, std::size_t line) {
+    const std::string& number = LineNumber(line);
+    const std::string& old = diagnostic.text;
+    std::string text;
+    text.reserve(old.size() + 2 * number.size());
+    std::size_t from = 0;
+    for (std::size_t& at : diagnostic.lineNumbers) {
+        text.append(old, from, at - from);
+        from = at + diagnostic.lineLength;
+        at = text.size();
+        text += number;
+    }
+    text.append(old, from, std::string::npos);
+    diagnostic.text = std::move(text);
+    diagnostic.lineLength = number.size();
+    diagnostic.characters.line = line;
 }
 
 std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 version) {
@@ -233,33 +271,36 @@ std::string DiagnosticsWriter::Notification(const StoryView& story, qint64 versi
         lineNumbers_.clear();
         body += Compact(RefusalDiagnostic(story));
     } else {
-        std::unordered_map<std::string, std::string> kept;
+        std::vector<Written> kept;
         kept.reserve(story.analysis.check.findings.size());
-        bool first = true;
-        // The findings come in line order.
+        // The findings come in line order, and in the order of the last
+        // notification where they stayed: each one's diagnostic is looked for
+        // just after the one taken before it.
         std::size_t lineSearch = 0;
+        std::size_t next = 0;
         for (const Finding& finding : story.analysis.check.findings) {
             const LineSpan span =
                 FindingSpan(finding, story.Outline().LineAt(finding.line, lineSearch));
             const CharacterSpan characters = story.Characters(finding.line, span);
-            if (!first) {
+            Written* taken = nullptr;
+            for (std::size_t ahead = next;
+                 ahead < written_.size() && ahead < next + kLookAhead && taken == nullptr;
+                 ++ahead) {
+                if (SaysTheSame(written_[ahead], finding, characters)) {
+                    taken = &written_[ahead];
+                    next = ahead + 1;
+                }
+            }
+            Written diagnostic =
+                taken != nullptr ? std::move(*taken) : WrittenAnew(finding, characters);
+            if (diagnostic.characters.line != characters.line) {
+                MoveToLine(diagnostic, characters.line);
+            }
+            if (!kept.empty()) {
                 body += ',';
             }
-            first = false;
-            std::string key = DiagnosticKey(finding, characters);
-            // A diagnostic written before moves over whole, key and all.
-            if (auto known = written_.extract(key)) {
-                body += known.mapped();
-                kept.insert(std::move(known));
-                continue;
-            }
-            const Body& unplaced = BodyOf(finding);
-            std::string diagnostic = unplaced.beforeRange;
-            diagnostic += ",\"range\":";
-            AppendRange(diagnostic, characters);
-            diagnostic += unplaced.afterRange;
-            body += diagnostic;
-            kept.insert_or_assign(std::move(key), std::move(diagnostic));
+            body += diagnostic.text;
+            kept.push_back(std::move(diagnostic));
         }
         written_ = std::move(kept);
         // Bodies of findings long gone are not kept for ever.

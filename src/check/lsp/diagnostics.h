@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "check/lsp/story_view.h"
 
@@ -26,7 +27,8 @@ QJsonObject DiagnosticOf(const StoryView& story, const Finding& finding);
 // Writes the publishDiagnostics notifications of one open story. Each
 // diagnostic is written once and kept while its finding stays the same at
 // the same characters: after an edit only the changed ones are written anew,
-// and a finding that only moved to another line gets only its range written.
+// and a finding that only moved to another line gets only its line numbers
+// written.
 class DiagnosticsWriter {
   public:
     // The notification's body, compact JSON.
@@ -43,9 +45,28 @@ class DiagnosticsWriter {
     struct RangeShape {
         std::string aroundLines[3];
     };
-    void AppendRange(std::string& diagnostic, const CharacterSpan& characters);
+    // A diagnostic as written, with what it says and where the two line
+    // numbers of its range stand in its text.
+    struct Written {
+        CharacterSpan characters;
+        Severity severity = Severity::Note;
+        FindingId id;
+        std::string message;
+        std::string text;
+        std::size_t lineNumbers[2] = {0, 0};
+        std::size_t lineLength = 0;
+    };
+    // Whether a finding at those characters says what a diagnostic written
+    // says, on whatever line.
+    static bool SaysTheSame(const Written& written, const Finding& finding,
+                            const CharacterSpan& characters);
+    Written WrittenAnew(const Finding& finding, const CharacterSpan& characters);
+    void AppendRange(Written& diagnostic);
+    void MoveToLine(Written& diagnostic, std::size_t line);
+    const std::string& LineNumber(std::size_t line);
 
-    std::unordered_map<std::string, std::string> written_;
+    // The diagnostics of the last notification, in its order.
+    std::vector<Written> written_;
     std::unordered_map<std::string, Body> bodies_;
     std::unordered_map<std::string, RangeShape> shapes_;
     std::size_t lastLength_ = 0;
