@@ -462,10 +462,12 @@ std::size_t IniDocument::Index::FindSection(std::string_view name) const {
     }
     lastFoundName.assign(name);
     lastFound = found;
-    // The next section's name is the likeliest to be compared next, and
-    // sections lie far apart in a large text.
-    if (found + 1 < sections.size()) {
-        PrefetchText(sections[found + 1].name.at);
+    // The next sections' names are the likeliest to be compared next, and
+    // sections lie far apart in a large text: they are fetched a few lookups
+    // ahead, since a lookup takes less time than a fetch from memory.
+    constexpr std::size_t kAhead = 4;
+    if (found + kAhead < sections.size()) {
+        PrefetchText(sections[found + kAhead].name.at);
     }
     return lastFound;
 }
