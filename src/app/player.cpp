@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/error_box.h"
 #include "app/main_form.h"
+#include "app/paint_threads_ahead.h"
 #include "app/quillmere_application.h"
 #include "app/read_aloud.h"
 #include "app/story_at_start.h"
@@ -79,6 +80,7 @@ int RunPlayer(int argc, char** argv, MusicDevice& musicDevice,
     if (!start.dialogs) {
         story.emplace();
     }
+    const PaintThreadsAhead paintThreads;
     TmainForm mainForm(musicDevice, launcher, errors,
                        story ? story->FirstPictures() : std::vector<QString>{});
     launcher.WaitWith(
