@@ -222,8 +222,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Whether a lookup for key finds the entry keyed entryKey.
 bool Names(std::string_view entryKey, std::string_view key) {
-    return entryKey.size() == key.size() && IsLookupName(key) &&
-           SameIgnoringAsciiCase(entryKey, key);
+    return entryKey.size() == key.size() && IsLookupName(key) && IniNamesMatch(entryKey, key);
 }
 
 // Whether two of keys name the same entries.
