@@ -26,7 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,9 +97,12 @@ void LoadOnly(const fs::path& folder) {
     LoadStory((folder / kStoryFileName).string());
 }
 
+// The report goes where quillmere-check sends it, to a stream on a file, here
+// /dev/null: kept in memory, its 12 MB would cost the check page faults that
+// the tool never pays.
 void CheckOnly(const fs::path& folder) {
     const StoryCheck result = CheckStory(folder.string(), {});
-    std::ostringstream text;
+    std::ofstream text("/dev/null", std::ios::binary);
     WriteTextReport(result.findings, "game.ini", text);
 }
 
@@ -121,8 +123,10 @@ void CheckAgainstLoad(const fs::path& root, int rounds) {
         std::printf("check: a run failed\n");
         return;
     }
-    std::printf("check, %lld dialogs without media (medians of %zu alternating runs)\n",
-                static_cast<long long>(kDialogs), load.size());
+    std::printf(
+        "check, %lld dialogs without media, its report to /dev/null (medians of %zu "
+        "alternating runs)\n",
+        static_cast<long long>(kDialogs), load.size());
     std::printf("  player's load  %7.0f ms\n", Median(load) * 1000);
     const double ratio = Median(check) / Median(load);
     std::printf(

@@ -3,15 +3,21 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThread>
+#include <algorithm>
 #include <system_error>
 
 namespace {
 
 // Qt shares out a fill among its painting threads in bands of 64 lines, and
-// paints a gradient across the lines without them: a gradient along each of
-// 1,024 short lines keeps every thread busy, in 64 KiB of memory.
+// paints a gradient across the lines without them: a gradient along short
+// lines, a band for each thread Qt may start (as many as the machine has
+// cores), starts them all, in 4 KiB per band.
 void PaintGradientInBands() {
-    QImage lines(16, 1024, QImage::Format_RGB32);
+    constexpr int kBandLines = 64;
+    constexpr int kMostBands = 256;
+    const int bands = std::clamp(QThread::idealThreadCount(), 2, kMostBands);
+    QImage lines(16, bands * kBandLines, QImage::Format_RGB32);
     QLinearGradient gradient(0, 0, lines.width(), 0);
     gradient.setColorAt(0, Qt::black);
     gradient.setColorAt(1, Qt::white);

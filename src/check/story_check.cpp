@@ -25,13 +25,13 @@ constexpr std::size_t kMusic = DialogKeyIndex("music");
 constexpr std::size_t kVideo = DialogKeyIndex("video");
 constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(std::string_view text) {
     return "\"" + TerminalText(text) + "\"";
 }
 
 // What a flag's word says, where it says something: yes, on, true or a
 // number other than 0 mean true; no, off, false and 0 mean false.
-std::optional<bool> FlagWordMeaning(const std::string& text) {
+std::optional<bool> FlagWordMeaning(std::string_view text) {
     const std::string word = LowerAscii(text);
     if (word == "true" || word == "yes" || word == "on") {
         return true;
@@ -48,11 +48,11 @@ std::optional<bool> FlagWordMeaning(const std::string& text) {
 class DialogChecker {
   public:
     // count: the dialogs in the story's table.
-    DialogChecker(const IniDocument& story, std::size_t count, const StoryLines& lines,
-                  MediaCheck& media, Findings& findings)
-        : story_(story), count_(count), lines_(lines), media_(media), findings_(findings) {}
+    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings)
+        : count_(count), lines_(lines), media_(media), findings_(findings) {}
 
-    void Check(const TdialogClass& dialog, const DialogLines& lines) {
+    // values: those of the dialog's keys as the player read them.
+    void Check(const TdialogClass& dialog, const DialogLines& lines, DialogValues values) {
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -62,14 +62,14 @@ class DialogChecker {
             return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(dialog.id, lines, a, *answers[a], directions[a], ending);
+            CheckAnswer(values, lines, a, *answers[a], directions[a], ending);
             CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
             CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
         }
-        CheckFlag(dialog.id, lines, dialog.prevMusicStop);
+        CheckFlag(values, lines, dialog.prevMusicStop);
         if (!dialog.image.empty()) {
             media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
         }
@@ -86,7 +86,7 @@ class DialogChecker {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
-    void CheckAnswer(std::int32_t dialog, const DialogLines& lines, std::size_t a,
+    void CheckAnswer(DialogValues values, const DialogLines& lines, std::size_t a,
                      const std::string& answer, std::int32_t direction, bool ending) {
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
@@ -94,7 +94,7 @@ class DialogChecker {
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0 &&
             !lines.WrittenAsSingleDigit(kDirectionKeys[a])) {
-            const std::string text = story_.ReadText(DialogSection(dialog), directionKey, {});
+            const std::string_view text = values[kDirectionKeys[a]].value_or("");
             if (!ConvertInteger(text)) {
                 Add(directionLine, Severity::Error, "direction-not-number",
                     std::string(directionKey) + " " + Quoted(text) +
@@ -181,13 +181,12 @@ class DialogChecker {
         }
     }
 
-    void CheckFlag(std::int32_t dialog, const DialogLines& lines, bool reading) {
+    void CheckFlag(DialogValues values, const DialogLines& lines, bool reading) {
         const std::size_t line = lines.keys[kPrevMusicStop];
         if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop)) {
             return;
         }
-        const std::string text =
-            story_.ReadText(DialogSection(dialog), kDialogKeys[kPrevMusicStop].name, {});
+        const std::string_view text = values[kPrevMusicStop].value_or("");
         const std::optional<bool> meaning = FlagWordMeaning(text);
         if (meaning && *meaning != reading) {
             Add(line, Severity::Warning, "flag-value",
@@ -196,7 +195,6 @@ class DialogChecker {
         }
     }
 
-    const IniDocument& story_;
     std::size_t count_;
     const StoryLines& lines_;
     MediaCheck& media_;
@@ -352,18 +350,15 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     // unused, so that the list is seldom copied as it grows.
     findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(story, count, lines, media, findings);
-    // Each dialog is checked right after it is read, while the reader still
-    // holds its section's entries for the checker's own reads.
-    check.dialogs.reserve(count);
-    for (std::size_t at = 0; at < count; ++at) {
-        const auto number = static_cast<std::int32_t>(at);
-        const TdialogClass& dialog = check.dialogs.emplace_back(ReadDialog(story, number));
-        dialogChecker.Check(dialog, *lines.Dialog(number));
-    }
+    DialogChecker dialogChecker(count, lines, media, findings);
+    // Each dialog is checked with the values the player read, as it is read;
+    // the story file is read once, as the player reads it, and closed.
+    check.dialogs =
+        ReadStoryOnceAndClose(story, count, [&](const TdialogClass& dialog, DialogValues values) {
+            dialogChecker.Check(dialog, *lines.Dialog(dialog.id), values);
+        });
     CheckStoryWide(check, media);
     check.media = media.Counts();
-    story.Close();
 
     SortFindings(findings);
     AttachFindingsToDialogs(check, lines);
@@ -493,7 +488,11 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     }
     TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
                        true);
-    check.dialogs[number] = ReadDialog(section, edited.dialog);
+    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
+    check.dialogs[number] =
+        ReadDialog(section, edited.dialog, [&values](const TdialogClass&, DialogValues read) {
+            std::copy(read.begin(), read.end(), values.begin());
+        });
     check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
 
@@ -501,8 +500,8 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     for (const TdialogClass& dialog : check.dialogs) {
         NameMediaOf(dialog, media);
     }
-    DialogChecker(section, check.dialogs.size(), *check.lines, media, findings)
-        .Check(check.dialogs[number], *after);
+    DialogChecker(check.dialogs.size(), *check.lines, media, findings)
+        .Check(check.dialogs[number], *after, values);
     CheckStoryWide(check, media);
     section.Close();
 

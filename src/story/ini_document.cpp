@@ -222,8 +222,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Whether a lookup for key finds the entry keyed entryKey.
 bool Names(std::string_view entryKey, std::string_view key) {
-    return entryKey.size() == key.size() && IsLookupName(key) &&
-           SameIgnoringAsciiCase(entryKey, key);
+    return entryKey.size() == key.size() && IsLookupName(key) && IniNamesMatch(entryKey, key);
 }
 
 // Whether two of keys name the same entries.
@@ -333,6 +332,7 @@ struct IniDocument::Index {
     void AddWrittenSection(TextRef name);
     std::size_t SectionNamed(std::size_t at, std::string_view name) const;
     std::size_t FindSection(std::string_view name) const;
+    void PrefetchText(std::uint32_t at) const;
     // Valid until the next call of Entries or of a write.
     const std::vector<IniEntry>& Entries(std::size_t section) const;
     std::vector<IniEntry>& EditedEntries(std::size_t section);
@@ -461,7 +461,20 @@ std::size_t IniDocument::Index::FindSection(std::string_view name) const {
     }
     lastFoundName.assign(name);
     lastFound = found;
+    // The next sections' names are the likeliest to be compared next, and
+    // sections lie far apart in a large text: they are fetched a few lookups
+    // ahead, since a lookup takes less time than a fetch from memory.
+    constexpr std::size_t kAhead = 4;
+    if (found + kAhead < sections.size()) {
+        PrefetchText(sections[found + kAhead].name.at);
+    }
     return lastFound;
+}
+
+void IniDocument::Index::PrefetchText(std::uint32_t at) const {
+    if ((at & kWrittenBit) == 0 && at < text->view.size()) {
+        __builtin_prefetch(text->view.data() + at);
+    }
 }
 
 std::string_view IniDocument::Index::Body(const IniSection& section) const {
@@ -768,6 +781,9 @@ void IniDocument::ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
     const bool twins = HasTwins(keys);
     for (std::size_t i = 0; i < count; ++i) {
         FirstValueFinder finder(keys, values, twins);
+        if (i + 1 < count && places[i + 1] != kNone) {
+            index.PrefetchText(index.sections[places[i + 1]].bodyBegin);
+        }
         if (places[i] != kNone) {
             index.Offer(places[i], finder);
         }

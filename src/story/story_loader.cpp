@@ -58,6 +58,16 @@ TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
     return dialog;
 }
 
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t id, const DialogRead& read) {
+    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
+    story.ReadFirstValues(DialogSection(id), kDialogKeyNames, values);
+    TdialogClass dialog;
+    dialog.id = id;
+    FillDialog(values, dialog);
+    read(dialog, values);
+    return dialog;
+}
+
 std::string DialogSection(std::int64_t number) {
     std::array<char, kDialogPrefix.size() + 20> name{};
     const auto digits = kDialogPrefix.copy(name.data(), kDialogPrefix.size());
@@ -115,7 +125,10 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
         return std::nullopt;
     }
     IniDocument story = IniDocument::Open(path);
-    const std::size_t count = StoryLength(story);
+    return ReadStoryOnceAndClose(story, StoryLength(story), {});
+}
+
+DialogTable ReadStoryOnceAndClose(IniDocument& story, std::size_t count, const DialogRead& read) {
     DialogTable dialogs;
     dialogs.reserve(count);
     // The story file is read once and closed: its text goes as the table
@@ -123,10 +136,13 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
     story.ReadOnceAndClose(
         count, [](std::size_t j) { return DialogSection(static_cast<std::int64_t>(j)); },
         kDialogKeyNames,
-        [&dialogs](std::size_t j, std::span<const std::optional<std::string_view>> values) {
+        [&](std::size_t j, std::span<const std::optional<std::string_view>> values) {
             TdialogClass& dialog = dialogs.emplace_back();
             dialog.id = static_cast<std::int32_t>(j);
             FillDialog(values, dialog);
+            if (read) {
+                read(dialog, values);
+            }
         });
     return dialogs;
 }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,20 @@ std::size_t StoryLength(const IniDocument& story);
 // Dialog number's record as the player reads it from the first section of its
 // name, whether or not the table above reaches it.
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
+
+// A dialog as it is read, with the values of its keys in the order of
+// kDialogKeys: what ReadText gives for each, nothing for a key not written.
+using DialogValues = std::span<const std::optional<std::string_view>>;
+using DialogRead = std::function<void(const TdialogClass&, DialogValues)>;
+
+// ReadDialog, handing the dialog and its values to read before returning it;
+// the values stay valid until the story file is written or closed.
+TdialogClass ReadDialog(const IniDocument& story, std::int32_t number, const DialogRead& read);
+
+// The table of the first count dialogs as LoadStory reads it, reading the
+// file once and closing it; each dialog goes to read as soon as it is read,
+// with values that stay valid only during that call.
+DialogTable ReadStoryOnceAndClose(IniDocument& story, std::size_t count, const DialogRead& read);
 
 // The name of dialog n's section: "dialog" and n in decimal.
 std::string DialogSection(std::int64_t number);

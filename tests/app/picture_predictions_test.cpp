@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -60,6 +61,19 @@ int PredictionThreads() {
         threads += name == "picture predict" ? 1 : 0;
     }
     return threads;
+}
+
+// Polls until the condition holds, for at most ten seconds: a prediction that
+// never starts fails the test instead of hanging it.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -147,9 +161,7 @@ TEST_F(PredictionCacheTest, PresentingWaitsForTheRunningDecodeOfItsFile) {
         return LoadPictureFile(path, off);
     });
     predictions.Predict({"pictures/a.png"});
-    while (predictions.CurrentCounts().predictionsStarted == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(Eventually([&] { return predictions.CurrentCounts().predictionsStarted > 0; }));
     EXPECT_EQ(predictions.Load("pictures/a.png").decoded.pixel(0, 0), QColor(Qt::green).rgb());
     EXPECT_EQ(decodes, 1);
     EXPECT_EQ(predictions.CurrentCounts().loadDecodes, 0);
@@ -174,9 +186,7 @@ TEST_F(PredictionCacheTest, ShutdownCallsOffTheRunningDecodeInsteadOfAwaitingIt)
             },
             1);
         predictions.Predict({"pictures/a.png", "pictures/b.png"});
-        while (predictions.CurrentCounts().predictionsStarted == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(Eventually([&] { return predictions.CurrentCounts().predictionsStarted > 0; }));
     }
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(decodes, 1) << "the queued prediction never started";
@@ -193,9 +203,7 @@ TEST_F(PredictionCacheTest, NamesNoLongerPredictedAreCalledOffAndFailuresDropped
         return LoadPictureFile(path, cancelled);
     });
     predictions.Predict({"pictures/a.png"});
-    while (predictions.CurrentCounts().predictionsStarted == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(Eventually([&] { return predictions.CurrentCounts().predictionsStarted > 0; }));
     predictions.Predict({"pictures/broken.png", "pictures/missing.png"});
     release = true;
     predictions.WaitUntilIdle();
@@ -232,9 +240,7 @@ TEST_F(PredictionCacheTest, APictureNotPredictedCallsOffTheUnfinishedPredictions
     predictions.Predict({"pictures/a.png"});
     predictions.WaitUntilIdle();
     predictions.Predict({"pictures/a.png", "pictures/b.png", "pictures/c.png"});
-    while (predictions.CurrentCounts().predictionsStarted < 2) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(Eventually([&] { return predictions.CurrentCounts().predictionsStarted >= 2; }));
 
     QElapsedTimer timer;
     timer.start();
@@ -497,9 +503,7 @@ TEST_F(PredictionWindowTest, ExitDuringARunningPredictionLeavesNoThreadBehind) {
     Start(
         "[dialog0]\nmessage=start\nimage=start.png\nfirstDirection=1\nsecondDirection=2\n"
         "[dialog1]\nimage=a.png\n[dialog2]\nimage=b.png\n");
-    while (Counts().predictionsStarted == 0) {
-        QThread::msleep(1);
-    }
+    ASSERT_TRUE(Eventually([this] { return Counts().predictionsStarted > 0; }));
     EXPECT_GE(PredictionThreads(), 1);
     Answer("exit");
     EXPECT_EQ(terminations, 1);

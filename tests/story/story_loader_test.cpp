@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "story/dialog_keys.h"
+#include "story/ini_document.h"
 #include "story/story_loader.h"
 #include "story/text_encoding.h"
 #include "support/table_rows.h"
@@ -180,6 +183,36 @@ TEST(StoryLoaderTest, LargeStoryReadsEveryRecordAsWritten) {
             EXPECT_EQ(d.prevMusicStop, j % 2 == 1);
         }
     }
+}
+
+// The checker reads the table once and judges each dialog by the values the
+// player read: they are the values ReadText gives, and the table is LoadStory's.
+TEST(StoryLoaderTest, ReadingOnceHandsEachDialogWithTheValuesReadTextGives) {
+    const std::string story =
+        "[dialog0]\nmessage=\"quoted\"\nfirstAnswer=a\nfirstDirection=x\nfirstDirection=1\n"
+        "prevMusicStop = yes\n[dialog1]\nMESSAGE=upper\n[dialog0]\nimage=late.png\n"
+        "[dialog2]\n; only a comment\n";
+    const IniDocument written = IniDocument::FromBytes("game.ini", story);
+    IniDocument read = IniDocument::FromBytes("game.ini", story);
+    std::vector<std::int32_t> handed;
+    const DialogTable dialogs = ReadStoryOnceAndClose(
+        read, StoryLength(written), [&](const TdialogClass& dialog, DialogValues values) {
+            handed.push_back(dialog.id);
+            ASSERT_EQ(values.size(), kDialogKeyCount);
+            for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
+                const std::string section = DialogSection(dialog.id);
+                const std::string_view name = kDialogKeys[k].name;
+                EXPECT_EQ(std::string(values[k].value_or("\x01")),
+                          written.ReadText(section, name, "\x01"))
+                    << section << " " << name;
+            }
+        });
+    EXPECT_EQ(handed, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(read.Text(), "");
+    ASSERT_EQ(dialogs.size(), 2U);
+    EXPECT_EQ(dialogs[0].message, "quoted");
+    EXPECT_EQ(dialogs[1].message, "upper");
+    EXPECT_EQ(dialogs[0].image, "");
 }
 
 TEST(StoryLoaderTest, NoStoryFileGivesNoTable) {
