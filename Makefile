@@ -17,7 +17,7 @@ PLAY_PACKAGES := build-essential cmake pkg-config \
 TEST_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xauth imagemagick graphviz chromium \
 	chromium-driver \
 	qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 \
-	at-spi2-core python3-pyatspi dbus-daemon \
+	at-spi2-core python3-pyatspi dbus-daemon dbus-bin \
 	neovim emacs-nox elpa-eglot \
 	desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl libglib2.0-bin \
 	clang-format
