@@ -61,9 +61,11 @@ std::vector<bool> ReachableFromStart(
     return seen;
 }
 
-Version Read(const IniDocument& story) {
+// Reads the story as the player loads it, each section found once, and
+// closes it.
+Version Read(IniDocument story) {
     Version version;
-    version.dialogs = ReadStory(story);
+    version.dialogs = ReadStoryOnceAndClose(story, StoryLength(story), {});
     version.targets.reserve(version.dialogs.size());
     version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
