@@ -276,8 +276,8 @@ class FirstValueFinder {
 };
 
 // The text a document reads, whose bytes stay in place while it lives: the
-// file's bytes as they were read when they are UTF-8 already, else a decoded
-// copy.
+// file's bytes as they were read (or as the caller keeps them) when they are
+// UTF-8 already, else a decoded copy.
 struct IniText {
     HugePageBytes file;
     std::string decoded;
@@ -298,6 +298,16 @@ std::unique_ptr<IniText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
     auto text = std::make_unique<IniText>();
     text->view = bytes.View().substr(MarkSize(encoding));
     text->file = std::move(bytes);
+    return text;
+}
+
+// Bytes that stay in place elsewhere while the document lives.
+std::unique_ptr<IniText> TextOver(std::string_view bytes, TextEncoding encoding) {
+    if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf8WithMark) {
+        return TextOf(DecodeText(std::string(bytes)).utf8);
+    }
+    auto text = std::make_unique<IniText>();
+    text->view = bytes.substr(MarkSize(encoding));
     return text;
 }
 
@@ -659,6 +669,16 @@ IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineO
     DecodedText decoded = DecodeText(std::move(bytes));
     document.index_->encoding = decoded.encoding;
     document.index_->Parse(TextOf(std::move(decoded.utf8)), document.path_, observer);
+    return document;
+}
+
+IniDocument IniDocument::FromBytesInPlace(std::string path, std::string_view bytes,
+                                          IniLineObserver* observer) {
+    IniDocument document(std::move(path));
+    RefuseTooLarge(bytes, document.path_);
+    const TextEncoding encoding = EncodingOf(bytes);
+    document.index_->encoding = encoding;
+    document.index_->Parse(TextOver(bytes, encoding), document.path_, observer);
     return document;
 }
 

@@ -85,6 +85,11 @@ class IniDocument {
     // for the stores and messages only.
     static IniDocument FromBytes(std::string path, std::string bytes,
                                  IniLineObserver* observer = nullptr);
+    // The same for bytes that the caller keeps, unchanged, for as long as the
+    // document lives: UTF-8 text is read where it stands instead of being
+    // copied.
+    static IniDocument FromBytesInPlace(std::string path, std::string_view bytes,
+                                        IniLineObserver* observer = nullptr);
 
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;

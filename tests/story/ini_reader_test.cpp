@@ -175,6 +175,28 @@ TEST(IniReaderTest, BrokenUtf16DoesNotCrash) {
     EXPECT_EQ(document.ReadText("a", "k", ""), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(IniReaderTest, BytesReadInPlaceReadAsTheirCopy) {
+    // Plain UTF-8, UTF-8 with its mark, and UTF-16 (decoded into a copy).
+    const std::string plain = "[dialog0]\r\nmessage=\xC3\xA9t\xC3\xA9\n[dialog0]\nmessage=no";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string("[a]\nk=v\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    for (const std::string& bytes : {plain, "\xEF\xBB\xBF" + plain, utf16}) {
+        SCOPED_TRACE(Quoted(bytes));
+        const IniDocument copy = IniDocument::FromBytes("doc.ini", bytes);
+        const IniDocument inPlace = IniDocument::FromBytesInPlace("doc.ini", bytes);
+        EXPECT_EQ(inPlace.Text(), copy.Text());
+        EXPECT_EQ(inPlace.Encoding(), copy.Encoding());
+        EXPECT_EQ(inPlace.ReadText("dialog0", "message", "-"),
+                  copy.ReadText("dialog0", "message", "-"));
+        EXPECT_EQ(inPlace.ReadText("a", "k", "-"), copy.ReadText("a", "k", "-"));
+    }
+    const IniDocument utf8 = IniDocument::FromBytesInPlace("doc.ini", plain);
+    EXPECT_EQ(utf8.Text().data(), plain.data());
+}
+
 TEST(IniReaderTest, InvalidUtf8WithoutMarkPassesUnchanged) {
     TempFolder folder;
     EXPECT_EQ(OpenText(folder, "[a]\nk=\xFF\xC0\x80").ReadText("a", "k", ""), "\xFF\xC0\x80");

@@ -454,7 +454,7 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
                                            const DialogIndex& index,
                                            const std::vector<std::int32_t>& next) {
     DialogHeaders headers;
-    const IniDocument rewritten = IniDocument::FromBytes(kStoryFileName, bytes, &headers);
+    const IniDocument rewritten = IniDocument::FromBytesInPlace(kStoryFileName, bytes, &headers);
     const auto bug = [](std::size_t line, const std::string& what) {
         return Finding{line, Severity::Error, "renumbering-bug",
                        what +
