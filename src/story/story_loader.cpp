@@ -53,9 +53,13 @@ void FillDialog(const IniDocument& story, std::string_view section, TdialogClass
 
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t id) {
     TdialogClass dialog;
-    dialog.id = id;
-    FillDialog(story, DialogSection(id), dialog);
+    ReadDialogInto(story, id, dialog);
     return dialog;
+}
+
+void ReadDialogInto(const IniDocument& story, std::int32_t number, TdialogClass& dialog) {
+    dialog.id = number;
+    FillDialog(story, DialogSection(number), dialog);
 }
 
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t id, const DialogRead& read) {

@@ -30,6 +30,10 @@ std::size_t StoryLength(const IniDocument& story);
 // name, whether or not the table above reaches it.
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t number);
 
+// The same into a record of the caller's, whose memory it reuses: for reading
+// many dialogs one after another.
+void ReadDialogInto(const IniDocument& story, std::int32_t number, TdialogClass& dialog);
+
 // A dialog as it is read, with the values of its keys in the order of
 // kDialogKeys: what ReadText gives for each, nothing for a key not written.
 using DialogValues = std::span<const std::optional<std::string_view>>;

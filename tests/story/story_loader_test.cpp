@@ -76,6 +76,33 @@ TEST(StoryLoaderTest, MissingKeysTakeTheirDefaults) {
     EXPECT_FALSE(d.prevMusicStop);
 }
 
+TEST(StoryLoaderTest, ReadingIntoAUsedRecordLeavesNothingOfTheDialogBefore) {
+    const IniDocument story = IniDocument::FromBytes(
+        "game.ini",
+        "[dialog0]\nmessage=a message long enough to need memory of its own\n"
+        "firstAnswer=1. Go\nfirstDirection=1\nsecondAnswer=2. Stay\nsecondDirection=2\n"
+        "thirdAnswer=3\nthirdDirection=1\nfourthAnswer=4\nfourthDirection=2\n"
+        "image=room.png\nmusic=theme.ogg\nvideo=intro.mp4\nprevMusicStop=1\n"
+        "[dialog1]\nmessage=short\n");
+    TdialogClass record;
+    for (const std::int32_t number : {0, 1, 7, 0}) {
+        SCOPED_TRACE(number);
+        ReadDialogInto(story, number, record);
+        const TdialogClass fresh = ReadDialog(story, number);
+        EXPECT_EQ(record.id, fresh.id);
+        for (const DialogKey& key : kDialogKeys) {
+            SCOPED_TRACE(key.name);
+            if (key.text != nullptr) {
+                EXPECT_EQ(record.*key.text, fresh.*key.text);
+            } else if (key.integer != nullptr) {
+                EXPECT_EQ(record.*key.integer, fresh.*key.integer);
+            } else {
+                EXPECT_EQ(record.*key.flag, fresh.*key.flag);
+            }
+        }
+    }
+}
+
 struct CountCase {
     const char* name;
     std::string story;

@@ -468,10 +468,13 @@ std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::
         return bug(index.dialogs.empty() ? 1 : index.dialogs.front().line,
                    "the rewritten story holds other dialog sections than the renumbered ones");
     }
+    TdialogClass before;
+    TdialogClass after;
     for (std::size_t i = 0; i < next.size(); ++i) {
         const std::int32_t number = index.dialogs[i].number;
-        std::string differs = RecordDifference(ReadDialog(story, number),
-                                               ReadDialog(rewritten, next[i]), index, next);
+        ReadDialogInto(story, number, before);
+        ReadDialogInto(rewritten, next[i], after);
+        std::string differs = RecordDifference(before, after, index, next);
         if (differs.empty() && story.HasSection(DialogSection(number)) !=
                                    rewritten.HasSection(DialogSection(next[i]))) {
             differs = "presence";
