@@ -20,6 +20,11 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
 // Small blocks stay in small pages: a huge page for a few bytes would cost
 // 2 MiB of memory.
 std::size_t MappedSize(std::size_t bytes) {
+    // Rounding up, with the extra piece for aligning, must not wrap round to a
+    // small size.
+    if (bytes > SIZE_MAX / 2) {
+        throw std::bad_alloc();
+    }
     return bytes < kHugePage ? RoundUp(bytes, kPage) : RoundUp(bytes, kHugePage);
 }
 

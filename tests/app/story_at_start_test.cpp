@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "app/main_form.h"
 #include "app/main_form_access.h"
 #include "app/story_at_start.h"
+#include "support/picture_fixtures.h"
 #include "support/recording_fakes.h"
 #include "support/temp_folder.h"
 
@@ -74,13 +74,7 @@ StartSeen Open(bool readFirst) {
 }
 
 std::string PngBytes() {
-    QImage image(32, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return std::string(View(EncodedPicture(SolidPicture(32, 20, Qt::darkBlue), "png")));
 }
 
 struct StartCase {
