@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "check/edit/renamed_story.h"
 #include "check/finding.h"
 #include "check/terminal_text.h"
 #include "story/dialog_keys.h"
@@ -26,10 +27,6 @@ std::string AnswerKey(std::size_t k) {
 }
 std::string DirectionKey(std::size_t k) {
     return std::string(kDialogKeys[kDirectionKeys[k]].name);
-}
-
-std::int32_t DirectionOf(const TdialogClass& dialog, std::size_t k) {
-    return dialog.*kDialogKeys[kDirectionKeys[k]].integer;
 }
 
 std::string Quote(std::string_view text) {
@@ -207,20 +204,6 @@ class DialogIndex {
     bool dense_ = true;
     std::vector<std::uint32_t> slots_;
     std::vector<std::pair<std::int32_t, std::uint32_t>> sorted_;
-};
-
-// Sees the dialog section headers of the rewritten text.
-class DialogHeaders : public IniLineObserver {
-  public:
-    void OnLine(const IniLine& line) override {
-        if (line.kind == IniLineKind::Header) {
-            if (const std::optional<std::int32_t> number = DialogNumberOf(line.name)) {
-                numbers.push_back(*number);
-            }
-        }
-    }
-
-    std::vector<std::int32_t> numbers;
 };
 
 // The line of the decoded text at a byte offset, counted as the reader
@@ -425,67 +408,37 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
     return out;
 }
 
-// What differs between a dialog's record before and its renamed record
-// after, or empty when nothing does.
-std::string RecordDifference(const TdialogClass& before, const TdialogClass& after,
-                             const DialogIndex& index, const std::vector<std::int32_t>& next) {
-    for (const DialogKey& key : kDialogKeys) {
-        const bool equal = key.kind == DialogKeyKind::Text   ? before.*key.text == after.*key.text
-                           : key.kind == DialogKeyKind::Flag ? before.*key.flag == after.*key.flag
-                                                             : true;
-        if (!equal) {
-            return std::string(key.name);
-        }
-    }
-    for (std::size_t k = 0; k < kAnswers; ++k) {
-        const std::int32_t was = DirectionOf(before, k);
-        const std::size_t target = was == 0 ? kNone : index.Find(was);
-        const std::int32_t expected = target == kNone ? was : next[target];
-        if (DirectionOf(after, k) != expected) {
-            return DirectionKey(k);
-        }
-    }
-    return {};
-}
-
 // Reads the rewritten bytes back with the player's reader: every dialog must
 // read as before under its new number, and no other dialog may appear.
 std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::string& bytes,
                                            const DialogIndex& index,
                                            const std::vector<std::int32_t>& next) {
-    DialogHeaders headers;
-    const IniDocument rewritten = IniDocument::FromBytesInPlace(kStoryFileName, bytes, &headers);
+    std::vector<RenamedDialog> dialogs(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        dialogs[i] = {index.dialogs[i].number, next[i]};
+    }
+    const std::optional<RenamingDifference> difference =
+        RenamingDifferenceOf(story, bytes, dialogs, [&](std::int32_t number) {
+            const std::size_t target = index.Find(number);
+            return target == kNone ? number : next[target];
+        });
+    if (!difference) {
+        return std::nullopt;
+    }
     const auto bug = [](std::size_t line, const std::string& what) {
         return Finding{line, Severity::Error, "renumbering-bug",
                        what +
                            ", so nothing was written: this is a fault of quillmere-check, please "
                            "report it with the story file"};
     };
-    std::vector<std::int32_t> expected = next;
-    std::sort(expected.begin(), expected.end());
-    std::sort(headers.numbers.begin(), headers.numbers.end());
-    if (headers.numbers != expected) {
+    if (!difference->dialog) {
         return bug(index.dialogs.empty() ? 1 : index.dialogs.front().line,
                    "the rewritten story holds other dialog sections than the renumbered ones");
     }
-    TdialogClass before;
-    TdialogClass after;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const std::int32_t number = index.dialogs[i].number;
-        ReadDialogInto(story, number, before);
-        ReadDialogInto(rewritten, next[i], after);
-        std::string differs = RecordDifference(before, after, index, next);
-        if (differs.empty() && story.HasSection(DialogSection(number)) !=
-                                   rewritten.HasSection(DialogSection(next[i]))) {
-            differs = "presence";
-        }
-        if (!differs.empty()) {
-            return bug(index.dialogs[i].line,
-                       Section(number) + " does not read as before once it is " + Section(next[i]) +
-                           " (its " + differs + " differs)");
-        }
-    }
-    return std::nullopt;
+    const std::size_t i = *difference->dialog;
+    return bug(index.dialogs[i].line,
+               Section(dialogs[i].number) + " does not read as before once it is " +
+                   Section(dialogs[i].renamed) + " (its " + difference->what + " differs)");
 }
 
 bool HasErrors(const Findings& findings) {
