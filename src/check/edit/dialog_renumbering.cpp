@@ -10,6 +10,7 @@
 #include "check/finding.h"
 #include "check/terminal_text.h"
 #include "story/dialog_keys.h"
+#include "story/huge_pages.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -59,6 +60,10 @@ struct NumberPlace {
     std::optional<std::int32_t> target;
 };
 
+// A large story has hundreds of thousands of them: in huge pages, they cost a
+// few page faults instead of thousands.
+using NumberPlaces = std::vector<NumberPlace, HugePageAllocator<NumberPlace>>;
+
 // Watches the reader: where the dialog headers and their directions stand.
 class DialogPlaces : public IniLineObserver {
   public:
@@ -81,7 +86,7 @@ class DialogPlaces : public IniLineObserver {
     }
 
     std::vector<HeaderSeen> headers;
-    std::vector<NumberPlace> places;
+    NumberPlaces places;
 
   private:
     void OnHeader(const IniLine& line) {
@@ -102,7 +107,7 @@ class DialogPlaces : public IniLineObserver {
             return;
         }
         for (std::size_t k = 0; k < kAnswers; ++k) {
-            if (IniNamesMatch(line.key, DirectionKey(k))) {
+            if (IniNamesMatch(line.key, kDialogKeys[kDirectionKeys[k]].name)) {
                 if (!seen_[k]) {
                     seen_[k] = true;
                     Add(line.value, line.number, static_cast<int>(k));
@@ -225,15 +230,15 @@ bool IsUtf16(std::string_view bytes) {
 // Where UTF-16 bytes stop coming back from their decoded text (an unpaired
 // surrogate, an odd last byte), as a line of the decoded text; nothing when
 // they all do.
-std::optional<std::size_t> LineNotRoundTripping(const std::string& original,
-                                                std::string_view decoded, TextEncoding encoding) {
+std::optional<std::size_t> LineNotRoundTripping(std::string_view original, std::string_view decoded,
+                                                TextEncoding encoding) {
     const std::string again = EncodeText(decoded, encoding);
     if (again == original) {
         return std::nullopt;
     }
     const auto differ = std::mismatch(original.begin(), original.end(), again.begin(), again.end());
     const auto at = static_cast<std::size_t>(differ.first - original.begin()) & ~std::size_t{1};
-    const std::string before = DecodeText(original.substr(0, at)).utf8;
+    const std::string before = DecodeText(std::string(original.substr(0, at))).utf8;
     return LineAt(before, before.size());
 }
 
@@ -303,7 +308,7 @@ std::vector<std::int32_t> NewNumbers(const DialogIndex& index, const DialogMappi
     return next;
 }
 
-void ReadDirections(std::vector<NumberPlace>& places, const DialogIndex& index) {
+void ReadDirections(NumberPlaces& places, const DialogIndex& index) {
     for (NumberPlace& place : places) {
         place.dialog = index.dialogOfHeader[place.header];
         if (place.answer >= 0) {
@@ -448,15 +453,11 @@ bool HasErrors(const Findings& findings) {
 
 }  // namespace
 
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRule& rule) {
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMappingRule& rule) {
     DialogRenumbering result;
-    std::optional<std::string> utf16;
-    if (IsUtf16(storyBytes)) {
-        utf16 = storyBytes;
-    }
+    const bool utf16 = IsUtf16(storyBytes);
     DialogPlaces places;
-    const IniDocument story =
-        IniDocument::FromBytes(kStoryFileName, std::move(storyBytes), &places);
+    const IniDocument story = IniDocument::FromBytesInPlace(kStoryFileName, storyBytes, &places);
     const TextEncoding encoding = story.Encoding();
     const std::string_view text = story.Text();
     const DialogIndex index(places.headers);
@@ -473,7 +474,8 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
         result.applied.emplace(index.dialogs[i].number, next[i]);
     }
     if (utf16) {
-        if (const std::optional<std::size_t> line = LineNotRoundTripping(*utf16, text, encoding)) {
+        if (const std::optional<std::size_t> line =
+                LineNotRoundTripping(storyBytes, text, encoding)) {
             findings.push_back({*line, Severity::Error, "not-well-formed",
                                 "this line holds UTF-16 that is not well formed (a lone "
                                 "surrogate or an odd last byte), so the file cannot be written "
@@ -487,7 +489,7 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
 
     result.edits = NumberEdits(places, index, text, next, result);
     if (result.edits.empty()) {
-        result.bytes = utf16 ? std::move(*utf16) : EncodeText(text, encoding);
+        result.bytes = utf16 ? std::string(storyBytes) : EncodeText(text, encoding);
     } else {
         std::string edited = Edited(text, result.edits);
         std::string bytes =
@@ -502,9 +504,9 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
     return result;
 }
 
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMapping& mapping) {
-    return RenumberDialogs(std::move(storyBytes), [&mapping](const std::vector<DialogSectionPlace>&,
-                                                             Findings&) { return mapping; });
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMapping& mapping) {
+    return RenumberDialogs(storyBytes, [&mapping](const std::vector<DialogSectionPlace>&,
+                                                  Findings&) { return mapping; });
 }
 
 std::string RenumberingSummary(const DialogRenumbering& renumbering) {
