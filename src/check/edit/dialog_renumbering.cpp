@@ -370,6 +370,7 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
     };
     std::vector<DialogNumberEdit> edits;
     edits.reserve(places.places.size());
+    AdviseHugePages(edits.data(), edits.capacity() * sizeof(DialogNumberEdit));
     for (const NumberPlace& place : places.places) {
         if (place.answer < 0) {
             if (next[place.dialog] != index.dialogs[place.dialog].number) {
@@ -401,8 +402,14 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
 }
 
 std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& edits) {
+    std::size_t size = text.size();
+    for (const DialogNumberEdit& edit : edits) {
+        size += edit.replacement.size() - edit.length;
+    }
     std::string out;
-    out.reserve(text.size() + edits.size() * 4);
+    out.reserve(size);
+    // A large story's text then costs a few page faults instead of thousands.
+    AdviseHugePages(out.data(), out.capacity());
     std::size_t at = 0;
     for (const DialogNumberEdit& edit : edits) {
         out.append(text.substr(at, edit.offset - at));
