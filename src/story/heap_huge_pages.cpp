@@ -44,11 +44,12 @@ void GrowHeapInHugePages(std::size_t bytes) {
     }
     bytes = std::min(bytes, kLargestGrowth);
     const std::size_t piece = std::min(bytes, kLargestPiece);
+    // Where the threshold is high already, this block grows the heap itself.
+    const std::uintptr_t before = Address(sbrk(0));
     // Volatile, so that the compiler keeps blocks that are freed unused.
     void* volatile raise = std::malloc(piece + kRaiseMargin);
     std::free(raise);
 
-    const std::uintptr_t before = Address(sbrk(0));
     std::array<void* volatile, kPieces> pieces{};
     std::size_t left = bytes;
     for (std::size_t i = 0; i < kPieces && left > 0; ++i) {
