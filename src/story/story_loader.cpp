@@ -10,7 +10,6 @@
 
 #include "story/dialog_keys.h"
 #include "story/file_io.h"
-#include "story/heap_huge_pages.h"
 #include "story/ini_document.h"
 
 namespace {
@@ -136,8 +135,6 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
 DialogTable ReadStoryOnceAndClose(IniDocument& story, std::size_t count, const DialogRead& read) {
     DialogTable dialogs;
     dialogs.reserve(count);
-    // The table's strings hold the story's values, most of its text.
-    GrowHeapInHugePages(story.Text().size());
     // The story file is read once and closed: its text goes as the table
     // fills.
     story.ReadOnceAndClose(
