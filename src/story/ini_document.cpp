@@ -19,6 +19,7 @@
 #include "story/file_io.h"
 #include "story/file_pages.h"
 #include "story/folded_name_table.h"
+#include "story/heap_huge_pages.h"
 #include "story/huge_pages.h"
 #include "story/ini_integer.h"
 
@@ -666,7 +667,9 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
         return FromBytes(std::move(path), std::move(bytes), observer);
     }
     // A large story is read straight into huge pages and, when it is UTF-8,
-    // kept there as the document's text.
+    // kept there as the document's text. Its index and the values its readers
+    // copy out, which together take about as much as the text, come from huge
+    // pages of the heap.
     HugePageBytes bytes;
     bytes.Reserve(opened->size + 1);
     if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
@@ -674,6 +677,7 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     }
     IniDocument document(std::move(path));
     RefuseTooLarge(bytes.View(), document.path_);
+    GrowHeapInHugePages(bytes.Size());
     const TextEncoding encoding = EncodingOf(bytes.View());
     document.index_->encoding = encoding;
     document.index_->Parse(TextOf(std::move(bytes), encoding), document.path_, observer);

@@ -157,12 +157,12 @@ TEST(StoryLoaderTest, LineEndingsDoNotMatter) {
     }
 }
 
-// A story of several megabytes, whose file and table lie in memory of their
-// own and whose text goes as the table fills: every record must come out as
-// its lines say, whatever the order of the sections, the letter case and
+// A story of ten megabytes, whose file, table and strings lie in memory of
+// their own and whose text goes as the table fills: every record must come
+// out as its lines say, whatever the order of the sections, the letter case and
 // order of the keys, repeated keys, quotes and the file's encoding.
 TEST(StoryLoaderTest, LargeStoryReadsEveryRecordAsWritten) {
-    constexpr int kDialogs = 9000;
+    constexpr int kDialogs = 14000;
     const auto padding = [](int j) { return std::string(600, static_cast<char>('a' + j % 26)); };
     const auto section = [&](int j) {
         const std::string n = std::to_string(j);
