@@ -13,6 +13,7 @@
 #include "presentation/media_names.h"
 #include "story/ascii_case.h"
 #include "story/dialog_keys.h"
+#include "story/heap_huge_pages.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -114,8 +115,11 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
+            // A story file's findings are far fewer than 2^32: it has fewer
+            // lines than that.
             nowhere_.push_back(
-                {findings_.size(), NowhereMessageIndex(a, directionLine == 0, ending)});
+                {static_cast<std::uint32_t>(findings_.size()),
+                 static_cast<std::uint8_t>(NowhereMessageIndex(a, directionLine == 0, ending))});
             Add(answerLine, Severity::Note, "answer-leads-nowhere", {});
         }
     }
@@ -225,8 +229,8 @@ class DialogChecker {
     // A finding that an answer leads nowhere, by its place among the
     // findings, and its message's index.
     struct NowhereFinding {
-        std::size_t at = 0;
-        std::size_t message = 0;
+        std::uint32_t at = 0;
+        std::uint8_t message = 0;
     };
     std::vector<NowhereFinding> nowhere_;
 };
@@ -380,6 +384,9 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(count, lines, media, findings);
+    // What the check keeps of the lines took part of the heap that the
+    // reader grew for the table's strings: it grows again from here.
+    GrowHeapInHugePages(story.Text().size());
     // Each dialog is checked with the values the player read, as it is read;
     // the story file is read once, as the player reads it, and closed.
     check.dialogs =

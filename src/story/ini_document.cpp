@@ -342,7 +342,7 @@ struct IniDocument::Index {
     // section does not classify its lines again. Section i's entries are
     // observedEntries[observedFirst[i]] up to observedFirst[i + 1]; both are
     // empty when no observer read the text.
-    std::vector<IniEntry> observedEntries;
+    std::vector<IniEntry, HugePageAllocator<IniEntry>> observedEntries;
     std::vector<std::uint32_t> observedFirst;
 
     void Parse(std::unique_ptr<IniText> contents, const std::string& path,
@@ -392,8 +392,9 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
     std::vector<std::uint32_t> named;
     std::vector<std::uint32_t> hashes;
     if (observer != nullptr) {
-        // About an entry for every 32 bytes, so that the entries are seldom
-        // copied as they grow; pages that stay unused cost nothing.
+        // About an entry for every 32 bytes, in huge pages for a large text,
+        // so that the entries are seldom copied as they grow; pages that stay
+        // unused cost nothing.
         observedEntries.reserve(bytes.size() / 32);
     }
     LineSplitter lines(bytes);
