@@ -55,9 +55,18 @@ void* MapHugePages(std::size_t bytes) {
         tail > 0) {
         munmap(aligned + size, tail);
     }
-    // Advice only: without huge pages the memory works the same.
-    madvise(aligned, size, MADV_HUGEPAGE);
+    AdviseHugePages(aligned, size);
     return aligned;
+}
+
+void AdviseHugePages(void* at, std::size_t bytes) noexcept {
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t first = RoundUp(begin, kHugePage);
+    const std::uintptr_t end = (begin + bytes) / kHugePage * kHugePage;
+    if (end > first) {
+        // Advice only: without huge pages the memory works the same.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
 }
 
 void UnmapHugePages(void* at, std::size_t bytes) noexcept {

@@ -15,6 +15,10 @@ inline constexpr std::size_t kHugePageSize = std::size_t{1} << 21;
 void* MapHugePages(std::size_t bytes);
 // Unmaps what MapHugePages(bytes) gave, with the same bytes.
 void UnmapHugePages(void* at, std::size_t bytes) noexcept;
+// Asks for huge pages for the whole aligned huge pages of a block that is
+// mostly untouched yet, such as a large std::string just reserved; the pages
+// touched already stay as they are. Advice only: the block works the same.
+void AdviseHugePages(void* at, std::size_t bytes) noexcept;
 
 // A byte buffer that grows in a mapping of that kind.
 class HugePageBytes {

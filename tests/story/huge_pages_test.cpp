@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "story/huge_pages.h"
@@ -26,6 +27,19 @@ TEST(HugePagesTest, ALargeBlockIsZeroedWritableAndAligned) {
 
     std::vector<int, HugePageAllocator<int>> table(kHugePageSize / sizeof(int) + 1, 3);
     EXPECT_EQ(table.back(), 3);
+}
+
+// Advice for a block of the heap, not aligned to huge pages and written in
+// part already, keeps what it holds.
+TEST(HugePagesTest, AdviceKeepsWhatABlockHolds) {
+    std::string text(3 * kHugePageSize + 11, 'a');
+    text[kHugePageSize + 1] = 'b';
+    AdviseHugePages(text.data() + 3, text.size() - 3);
+    AdviseHugePages(text.data(), 10);
+    EXPECT_EQ(text.find_first_not_of('a'), kHugePageSize + 1);
+    EXPECT_EQ(text.back(), 'a');
+    text.back() = 'c';
+    EXPECT_EQ(text.back(), 'c');
 }
 
 }  // namespace

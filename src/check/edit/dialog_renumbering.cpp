@@ -6,9 +6,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "check/edit/renamed_story.h"
 #include "check/finding.h"
 #include "check/terminal_text.h"
 #include "story/dialog_keys.h"
+#include "story/huge_pages.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -26,10 +28,6 @@ std::string AnswerKey(std::size_t k) {
 }
 std::string DirectionKey(std::size_t k) {
     return std::string(kDialogKeys[kDirectionKeys[k]].name);
-}
-
-std::int32_t DirectionOf(const TdialogClass& dialog, std::size_t k) {
-    return dialog.*kDialogKeys[kDirectionKeys[k]].integer;
 }
 
 std::string Quote(std::string_view text) {
@@ -62,6 +60,10 @@ struct NumberPlace {
     std::optional<std::int32_t> target;
 };
 
+// A large story has hundreds of thousands of them: in huge pages, they cost a
+// few page faults instead of thousands.
+using NumberPlaces = std::vector<NumberPlace, HugePageAllocator<NumberPlace>>;
+
 // Watches the reader: where the dialog headers and their directions stand.
 class DialogPlaces : public IniLineObserver {
   public:
@@ -84,7 +86,7 @@ class DialogPlaces : public IniLineObserver {
     }
 
     std::vector<HeaderSeen> headers;
-    std::vector<NumberPlace> places;
+    NumberPlaces places;
 
   private:
     void OnHeader(const IniLine& line) {
@@ -105,7 +107,7 @@ class DialogPlaces : public IniLineObserver {
             return;
         }
         for (std::size_t k = 0; k < kAnswers; ++k) {
-            if (IniNamesMatch(line.key, DirectionKey(k))) {
+            if (IniNamesMatch(line.key, kDialogKeys[kDirectionKeys[k]].name)) {
                 if (!seen_[k]) {
                     seen_[k] = true;
                     Add(line.value, line.number, static_cast<int>(k));
@@ -209,20 +211,6 @@ class DialogIndex {
     std::vector<std::pair<std::int32_t, std::uint32_t>> sorted_;
 };
 
-// Sees the dialog section headers of the rewritten text.
-class DialogHeaders : public IniLineObserver {
-  public:
-    void OnLine(const IniLine& line) override {
-        if (line.kind == IniLineKind::Header) {
-            if (const std::optional<std::int32_t> number = DialogNumberOf(line.name)) {
-                numbers.push_back(*number);
-            }
-        }
-    }
-
-    std::vector<std::int32_t> numbers;
-};
-
 // The line of the decoded text at a byte offset, counted as the reader
 // counts lines.
 std::size_t LineAt(std::string_view text, std::size_t offset) {
@@ -242,15 +230,15 @@ bool IsUtf16(std::string_view bytes) {
 // Where UTF-16 bytes stop coming back from their decoded text (an unpaired
 // surrogate, an odd last byte), as a line of the decoded text; nothing when
 // they all do.
-std::optional<std::size_t> LineNotRoundTripping(const std::string& original,
-                                                std::string_view decoded, TextEncoding encoding) {
+std::optional<std::size_t> LineNotRoundTripping(std::string_view original, std::string_view decoded,
+                                                TextEncoding encoding) {
     const std::string again = EncodeText(decoded, encoding);
     if (again == original) {
         return std::nullopt;
     }
     const auto differ = std::mismatch(original.begin(), original.end(), again.begin(), again.end());
     const auto at = static_cast<std::size_t>(differ.first - original.begin()) & ~std::size_t{1};
-    const std::string before = DecodeText(original.substr(0, at)).utf8;
+    const std::string before = DecodeText(std::string(original.substr(0, at))).utf8;
     return LineAt(before, before.size());
 }
 
@@ -320,7 +308,7 @@ std::vector<std::int32_t> NewNumbers(const DialogIndex& index, const DialogMappi
     return next;
 }
 
-void ReadDirections(std::vector<NumberPlace>& places, const DialogIndex& index) {
+void ReadDirections(NumberPlaces& places, const DialogIndex& index) {
     for (NumberPlace& place : places) {
         place.dialog = index.dialogOfHeader[place.header];
         if (place.answer >= 0) {
@@ -382,6 +370,7 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
     };
     std::vector<DialogNumberEdit> edits;
     edits.reserve(places.places.size());
+    AdviseHugePages(edits.data(), edits.capacity() * sizeof(DialogNumberEdit));
     for (const NumberPlace& place : places.places) {
         if (place.answer < 0) {
             if (next[place.dialog] != index.dialogs[place.dialog].number) {
@@ -413,8 +402,14 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
 }
 
 std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& edits) {
+    std::size_t size = text.size();
+    for (const DialogNumberEdit& edit : edits) {
+        size += edit.replacement.size() - edit.length;
+    }
     std::string out;
-    out.reserve(text.size() + edits.size() * 4);
+    out.reserve(size);
+    // A large story's text then costs a few page faults instead of thousands.
+    AdviseHugePages(out.data(), out.capacity());
     std::size_t at = 0;
     for (const DialogNumberEdit& edit : edits) {
         out.append(text.substr(at, edit.offset - at));
@@ -425,67 +420,37 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
     return out;
 }
 
-// What differs between a dialog's record before and its renamed record
-// after, or empty when nothing does.
-std::string RecordDifference(const TdialogClass& before, const TdialogClass& after,
-                             const DialogIndex& index, const std::vector<std::int32_t>& next) {
-    for (const DialogKey& key : kDialogKeys) {
-        const bool equal = key.kind == DialogKeyKind::Text   ? before.*key.text == after.*key.text
-                           : key.kind == DialogKeyKind::Flag ? before.*key.flag == after.*key.flag
-                                                             : true;
-        if (!equal) {
-            return std::string(key.name);
-        }
-    }
-    for (std::size_t k = 0; k < kAnswers; ++k) {
-        const std::int32_t was = DirectionOf(before, k);
-        const std::size_t target = was == 0 ? kNone : index.Find(was);
-        const std::int32_t expected = target == kNone ? was : next[target];
-        if (DirectionOf(after, k) != expected) {
-            return DirectionKey(k);
-        }
-    }
-    return {};
-}
-
 // Reads the rewritten bytes back with the player's reader: every dialog must
 // read as before under its new number, and no other dialog may appear.
 std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::string& bytes,
                                            const DialogIndex& index,
                                            const std::vector<std::int32_t>& next) {
-    DialogHeaders headers;
-    const IniDocument rewritten = IniDocument::FromBytesInPlace(kStoryFileName, bytes, &headers);
+    std::vector<RenamedDialog> dialogs(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        dialogs[i] = {index.dialogs[i].number, next[i]};
+    }
+    const std::optional<RenamingDifference> difference =
+        RenamingDifferenceOf(story, bytes, dialogs, [&](std::int32_t number) {
+            const std::size_t target = index.Find(number);
+            return target == kNone ? number : next[target];
+        });
+    if (!difference) {
+        return std::nullopt;
+    }
     const auto bug = [](std::size_t line, const std::string& what) {
         return Finding{line, Severity::Error, "renumbering-bug",
                        what +
                            ", so nothing was written: this is a fault of quillmere-check, please "
                            "report it with the story file"};
     };
-    std::vector<std::int32_t> expected = next;
-    std::sort(expected.begin(), expected.end());
-    std::sort(headers.numbers.begin(), headers.numbers.end());
-    if (headers.numbers != expected) {
+    if (!difference->dialog) {
         return bug(index.dialogs.empty() ? 1 : index.dialogs.front().line,
                    "the rewritten story holds other dialog sections than the renumbered ones");
     }
-    TdialogClass before;
-    TdialogClass after;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const std::int32_t number = index.dialogs[i].number;
-        ReadDialogInto(story, number, before);
-        ReadDialogInto(rewritten, next[i], after);
-        std::string differs = RecordDifference(before, after, index, next);
-        if (differs.empty() && story.HasSection(DialogSection(number)) !=
-                                   rewritten.HasSection(DialogSection(next[i]))) {
-            differs = "presence";
-        }
-        if (!differs.empty()) {
-            return bug(index.dialogs[i].line,
-                       Section(number) + " does not read as before once it is " + Section(next[i]) +
-                           " (its " + differs + " differs)");
-        }
-    }
-    return std::nullopt;
+    const std::size_t i = *difference->dialog;
+    return bug(index.dialogs[i].line,
+               Section(dialogs[i].number) + " does not read as before once it is " +
+                   Section(dialogs[i].renamed) + " (its " + difference->what + " differs)");
 }
 
 bool HasErrors(const Findings& findings) {
@@ -495,15 +460,11 @@ bool HasErrors(const Findings& findings) {
 
 }  // namespace
 
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRule& rule) {
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMappingRule& rule) {
     DialogRenumbering result;
-    std::optional<std::string> utf16;
-    if (IsUtf16(storyBytes)) {
-        utf16 = storyBytes;
-    }
+    const bool utf16 = IsUtf16(storyBytes);
     DialogPlaces places;
-    const IniDocument story =
-        IniDocument::FromBytes(kStoryFileName, std::move(storyBytes), &places);
+    const IniDocument story = IniDocument::FromBytesInPlace(kStoryFileName, storyBytes, &places);
     const TextEncoding encoding = story.Encoding();
     const std::string_view text = story.Text();
     const DialogIndex index(places.headers);
@@ -520,7 +481,8 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
         result.applied.emplace(index.dialogs[i].number, next[i]);
     }
     if (utf16) {
-        if (const std::optional<std::size_t> line = LineNotRoundTripping(*utf16, text, encoding)) {
+        if (const std::optional<std::size_t> line =
+                LineNotRoundTripping(storyBytes, text, encoding)) {
             findings.push_back({*line, Severity::Error, "not-well-formed",
                                 "this line holds UTF-16 that is not well formed (a lone "
                                 "surrogate or an odd last byte), so the file cannot be written "
@@ -534,7 +496,7 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
 
     result.edits = NumberEdits(places, index, text, next, result);
     if (result.edits.empty()) {
-        result.bytes = utf16 ? std::move(*utf16) : EncodeText(text, encoding);
+        result.bytes = utf16 ? std::string(storyBytes) : EncodeText(text, encoding);
     } else {
         std::string edited = Edited(text, result.edits);
         std::string bytes =
@@ -549,9 +511,9 @@ DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRul
     return result;
 }
 
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMapping& mapping) {
-    return RenumberDialogs(std::move(storyBytes), [&mapping](const std::vector<DialogSectionPlace>&,
-                                                             Findings&) { return mapping; });
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMapping& mapping) {
+    return RenumberDialogs(storyBytes, [&mapping](const std::vector<DialogSectionPlace>&,
+                                                  Findings&) { return mapping; });
 }
 
 std::string RenumberingSummary(const DialogRenumbering& renumbering) {

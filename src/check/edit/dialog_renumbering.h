@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,15 +81,16 @@ struct DialogRenumbering {
     bool Changed() const { return !edits.empty() || sectionsMoved; }
 };
 
-// Applies the mapping the rule chooses to the bytes of a story file. Raises
+// Applies the mapping the rule chooses to the bytes of a story file, which
+// the caller keeps while it runs. Raises
 // std::invalid_argument when the mapping names a number that no dialog
 // section has or gives a number outside 0 to 2147483646, and the reader's
 // "Unable to open file" error for a text of kIniSizeLimit (256 MiB) or more.
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMappingRule& rule);
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMappingRule& rule);
 
 // The same with a mapping known beforehand (a rename: {{3, 7}}; a swap:
 // {{3, 7}, {7, 3}}).
-DialogRenumbering RenumberDialogs(std::string storyBytes, const DialogMapping& mapping);
+DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMapping& mapping);
 
 // "renumbered 41 dialogs: 34 moved, 64 directions rewritten".
 std::string RenumberingSummary(const DialogRenumbering& renumbering);

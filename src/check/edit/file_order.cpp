@@ -44,6 +44,6 @@ bool RefuseWithoutStart(const std::vector<DialogSectionPlace>& dialogs, Findings
     return true;
 }
 
-DialogRenumbering RenumberInFileOrder(std::string storyBytes) {
-    return RenumberDialogs(std::move(storyBytes), FileOrderMapping);
+DialogRenumbering RenumberInFileOrder(std::string_view storyBytes) {
+    return RenumberDialogs(storyBytes, FileOrderMapping);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/edit/dialog_renumbering.h"
@@ -12,7 +12,7 @@
 // would change.
 DialogMapping FileOrderMapping(const std::vector<DialogSectionPlace>& dialogs, Findings& findings);
 
-DialogRenumbering RenumberInFileOrder(std::string storyBytes);
+DialogRenumbering RenumberInFileOrder(std::string_view storyBytes);
 
 // Adds the refusal for a story without [dialog0] and says whether it did.
 bool RefuseWithoutStart(const std::vector<DialogSectionPlace>& dialogs, Findings& findings);

@@ -135,13 +135,12 @@ bool SameRecords(const TdialogClass& a, const TdialogClass& b) {
 
 }  // namespace
 
-DialogRenumbering RenumberInReadingOrder(std::string storyBytes) {
-    const IniDocument original = IniDocument::FromBytes(kStoryFileName, storyBytes);
-    DialogRenumbering result =
-        RenumberDialogs(std::move(storyBytes),
-                        [&](const std::vector<DialogSectionPlace>& dialogs, Findings& findings) {
-                            return ReadingOrderMapping(original, dialogs, findings);
-                        });
+DialogRenumbering RenumberInReadingOrder(std::string_view storyBytes) {
+    const IniDocument original = IniDocument::FromBytesInPlace(kStoryFileName, storyBytes);
+    DialogRenumbering result = RenumberDialogs(
+        storyBytes, [&](const std::vector<DialogSectionPlace>& dialogs, Findings& findings) {
+            return ReadingOrderMapping(original, dialogs, findings);
+        });
     if (result.Refused()) {
         return result;
     }

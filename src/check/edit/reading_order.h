@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "check/edit/dialog_renumbering.h"
 
@@ -12,4 +12,4 @@
 // every line up to the next dialog's (other sections included); what stands
 // above the first dialog stays on top. Refuses ("start-moved") when there is
 // no [dialog0], besides the refusals of RenumberDialogs.
-DialogRenumbering RenumberInReadingOrder(std::string storyBytes);
+DialogRenumbering RenumberInReadingOrder(std::string_view storyBytes);

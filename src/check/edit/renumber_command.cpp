@@ -9,6 +9,9 @@
 #include "check/report.h"
 #include "check/terminal_text.h"
 #include "story/atomic_file.h"
+#include "story/file_io.h"
+#include "story/file_pages.h"
+#include "story/huge_pages.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -21,6 +24,18 @@ constexpr const char* kSaveDialogKey = "currentDialog";
 
 std::string Beside(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The story file's bytes, with the reader's refusals, in huge pages: a large
+// story then costs a few page faults instead of one for every 4 KiB.
+HugePageBytes ReadStoryBytes(const std::string& path) {
+    const std::optional<OpenedFile> opened = OpenWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
+    HugePageBytes bytes;
+    bytes.Reserve(opened->size + 1);
+    if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
+        RaiseCannotOpen(path, error);
+    }
+    return bytes;
 }
 
 // The story folder's own save (the author's test save) follows its dialog to
@@ -67,10 +82,10 @@ void RenumberSave(const std::string& folder, const DialogRenumbering& renumberin
 int RunRenumber(const std::string& storyFolder, const std::string& shownFile,
                 const RenumberRequest& request, std::ostream& out, std::ostream& err) {
     const std::string path = Beside(storyFolder, kStoryFileName);
-    std::string bytes = ReadIniFileBytes(path);
+    const HugePageBytes bytes = ReadStoryBytes(path);
     const DialogRenumbering renumbering = request.order == RenumberOrder::Reading
-                                              ? RenumberInReadingOrder(std::move(bytes))
-                                              : RenumberInFileOrder(std::move(bytes));
+                                              ? RenumberInReadingOrder(bytes.View())
+                                              : RenumberInFileOrder(bytes.View());
     WriteTextReport(renumbering.findings, shownFile, err);
     if (renumbering.Refused()) {
         err << "nothing was renumbered and nothing written: "
