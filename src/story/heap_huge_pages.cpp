@@ -16,8 +16,8 @@
 
 namespace {
 
-// Below this the strings fill only a few huge pages.
-constexpr std::size_t kWorthGrowing = std::size_t{8} << 20;
+// Below this, one whole huge page or none would lie in the growth.
+constexpr std::size_t kWorthGrowing = std::size_t{4} << 20;
 
 // glibc's heap grows only by blocks smaller than its mapping threshold; larger
 // ones get mappings of their own. Freeing such a mapping raises the threshold
