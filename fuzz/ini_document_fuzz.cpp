@@ -86,11 +86,19 @@ void Lookups(const IniDocument& document, const Names& names) {
 
 void Expect(bool same, const char* what, const std::string& section, const std::string& key) {
     if (!same) {
-        std::fprintf(stderr, "stored and re-read documents differ: %s [%s] %s\n", what,
+        std::fprintf(stderr, "documents that must answer alike differ: %s [%s] %s\n", what,
                      section.c_str(), key.c_str());
         std::abort();
     }
 }
+
+class LineCount : public IniLineObserver {
+  public:
+    void OnLine(const IniLine&) override { ++lines_; }
+
+  private:
+    std::size_t lines_ = 0;
+};
 
 void ExpectSameAnswers(const IniDocument& stored, const IniDocument& reread, const Names& names) {
     Expect(stored.Encoding() == reread.Encoding(), "encoding", {}, {});
@@ -246,6 +254,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Lookups(document, names);
         document.Close();
         Lookups(document, names);
+    }
+    {
+        // A document read with an observer answers from the entries that
+        // reading classified, exactly as one read without.
+        LineCount lines;
+        const IniDocument plain = IniDocument::Open(original.string());
+        const IniDocument observed = IniDocument::Open(original.string(), &lines);
+        ExpectSameAnswers(plain, observed, names);
+        Lookups(observed, names);
     }
 
     // The input's last byte picks the section and key to write, its tail is

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "check/answer_number.h"
 #include "check/media_check.h"
@@ -12,6 +13,7 @@
 #include "presentation/media_names.h"
 #include "story/ascii_case.h"
 #include "story/dialog_keys.h"
+#include "story/heap_huge_pages.h"
 #include "story/ini_document.h"
 #include "story/ini_integer.h"
 #include "story/story_loader.h"
@@ -113,18 +115,42 @@ class DialogChecker {
                     ", but " + std::string(answerKey) +
                     " is empty, so the reader never sees this answer");
         } else if (direction == 0 && !answer.empty()) {
-            Add(answerLine, Severity::Note, "answer-leads-nowhere",
-                NowhereMessage(a, directionLine == 0, ending));
+            // A story file's findings are far fewer than 2^32: it has fewer
+            // lines than that.
+            nowhere_.push_back(
+                {static_cast<std::uint32_t>(findings_.size()),
+                 static_cast<std::uint8_t>(NowhereMessageIndex(a, directionLine == 0, ending))});
+            Add(answerLine, Severity::Note, "answer-leads-nowhere", {});
         }
+    }
+
+  public:
+    // Gives the findings that an answer leads nowhere their messages, once
+    // every dialog is checked: the copies of the sixteen messages then stand
+    // together in memory instead of between the dialogs' texts, and go as
+    // quickly as those do.
+    void WriteNowhereMessages() {
+        for (const NowhereFinding& finding : nowhere_) {
+            findings_[finding.at].message = NowhereMessage(finding.message);
+        }
+        nowhere_.clear();
+    }
+
+  private:
+    static std::size_t NowhereMessageIndex(std::size_t a, bool noDirection, bool ending) {
+        return a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0);
     }
 
     // The most common finding of all has sixteen messages: each is built
     // once, when it is first needed.
-    const std::string& NowhereMessage(std::size_t a, bool noDirection, bool ending) {
-        std::string& message = nowhereMessages_[a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0)];
+    const std::string& NowhereMessage(std::size_t index) {
+        std::string& message = nowhereMessages_[index];
         if (!message.empty()) {
             return message;
         }
+        const std::size_t a = index / 4;
+        const bool noDirection = (index & 2U) != 0;
+        const bool ending = (index & 1U) != 0;
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         message += answerKey;
@@ -200,6 +226,13 @@ class DialogChecker {
     MediaCheck& media_;
     Findings& findings_;
     std::array<std::string, 16> nowhereMessages_;
+    // A finding that an answer leads nowhere, by its place among the
+    // findings, and its message's index.
+    struct NowhereFinding {
+        std::uint32_t at = 0;
+        std::uint8_t message = 0;
+    };
+    std::vector<NowhereFinding> nowhere_;
 };
 
 void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
@@ -351,12 +384,16 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(count, lines, media, findings);
+    // What the check keeps of the lines took part of the heap that the
+    // reader grew for the table's strings: it grows again from here.
+    GrowHeapInHugePages(story.Text().size());
     // Each dialog is checked with the values the player read, as it is read;
     // the story file is read once, as the player reads it, and closed.
     check.dialogs =
         ReadStoryOnceAndClose(story, count, [&](const TdialogClass& dialog, DialogValues values) {
             dialogChecker.Check(dialog, *lines.Dialog(dialog.id), values);
         });
+    dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media);
     check.media = media.Counts();
 
@@ -500,8 +537,9 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     for (const TdialogClass& dialog : check.dialogs) {
         NameMediaOf(dialog, media);
     }
-    DialogChecker(check.dialogs.size(), *check.lines, media, findings)
-        .Check(check.dialogs[number], *after, values);
+    DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings);
+    dialogChecker.Check(check.dialogs[number], *after, values);
+    dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media);
     section.Close();
 

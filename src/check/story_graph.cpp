@@ -60,6 +60,9 @@ StoryGraph AnalyseStory(const DialogTable& dialogs) {
     const std::size_t count = dialogs.size();
     Adjacency forward;
     forward.first.reserve(count + 1);
+    // Room for every answer: the targets are never copied as they grow, and
+    // the room they leave unused is never touched.
+    forward.targets.reserve(4 * count);
     forward.first.push_back(0);
     StoryGraph graph;
     graph.ending.assign(count, true);

@@ -1,7 +1,10 @@
 #include "check/story_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -20,13 +23,16 @@ namespace {
 constexpr std::size_t kShownTextKeys[] = {DialogKeyIndex("message"), kAnswerKeys[0], kAnswerKeys[1],
                                           kAnswerKeys[2], kAnswerKeys[3]};
 
-bool IsShownText(std::size_t key) {
+constexpr std::uint32_t kShownTextBits = [] {
+    std::uint32_t bits = 0;
     for (const std::size_t k : kShownTextKeys) {
-        if (k == key) {
-            return true;
-        }
+        bits |= 1U << k;
     }
-    return false;
+    return bits;
+}();
+
+bool IsShownText(std::size_t key) {
+    return (kShownTextBits >> key & 1U) != 0;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -212,6 +218,7 @@ void StoryLines::OnLine(const IniLine& line) {
 
 void StoryLines::OnHeader(const IniLine& line) {
     current_ = nullptr;
+    nextKey_ = 0;
     currentName_.assign(line.name);
     const auto shown = [this] { return "[" + TerminalText(currentName_) + "]"; };
     std::size_t first = 0;

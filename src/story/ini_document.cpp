@@ -337,6 +337,13 @@ struct IniDocument::Index {
     // for the keys of one section in a row.
     mutable std::vector<IniEntry> readEntries;
     mutable std::size_t readSection = kNone;
+    // An observer's reading classifies every line of the text: the entries
+    // of each section read then are kept, in file order, so that reading a
+    // section does not classify its lines again. Section i's entries are
+    // observedEntries[observedFirst[i]] up to observedFirst[i + 1]; both are
+    // empty when no observer read the text.
+    std::vector<IniEntry, HugePageAllocator<IniEntry>> observedEntries;
+    std::vector<std::uint32_t> observedFirst;
 
     void Parse(std::unique_ptr<IniText> contents, const std::string& path,
                IniLineObserver* observer);
@@ -345,10 +352,10 @@ struct IniDocument::Index {
     std::size_t FindSection(std::string_view name) const;
     void PrefetchText(std::uint32_t at) const;
     // Valid until the next call of Entries or of a write.
-    const std::vector<IniEntry>& Entries(std::size_t section) const;
+    std::span<const IniEntry> Entries(std::size_t section) const;
     std::vector<IniEntry>& EditedEntries(std::size_t section);
     bool HoldsNonComment(std::size_t section) const;
-    const IniEntry* FindKey(const std::vector<IniEntry>& entries, std::string_view key) const;
+    const IniEntry* FindKey(std::span<const IniEntry> entries, std::string_view key) const;
     // Offers the section's entries in file order until finder has all it
     // wants, from the section's lines unless its entries are at hand.
     void Offer(std::size_t section, FirstValueFinder& finder) const;
@@ -364,6 +371,8 @@ void IniDocument::Index::Clear() {
     lastFound = kNone;
     readSection = kNone;
     readEntries.clear();
+    observedEntries = {};
+    observedFirst = {};
     written.clear();
     sections.clear();
     edited.clear();
@@ -382,6 +391,12 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
     // The sections that lookups can find, indexed once they are all known.
     std::vector<std::uint32_t> named;
     std::vector<std::uint32_t> hashes;
+    if (observer != nullptr) {
+        // About an entry for every 32 bytes, in huge pages for a large text,
+        // so that the entries are seldom copied as they grow; pages that stay
+        // unused cost nothing.
+        observedEntries.reserve(bytes.size() / 32);
+    }
     LineSplitter lines(bytes);
     std::string_view raw;
     for (std::size_t number = 1; lines.Next(raw); ++number) {
@@ -406,6 +421,9 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
             }
             const auto bodyBegin = static_cast<std::uint32_t>(begin + raw.size());
             sections.push_back({InText(name), bodyBegin, bodyBegin});
+            if (observer != nullptr) {
+                observedFirst.push_back(static_cast<std::uint32_t>(observedEntries.size()));
+            }
             seen.kind = header ? IniLineKind::Header : IniLineKind::CommentBlock;
             seen.name = name;
         } else if (sections.empty()) {
@@ -414,6 +432,7 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
             sections.back().holdsEntries = sections.back().holdsEntries || line.front() != ';';
             if (observer != nullptr) {
                 const BodyLine body = ClassifyBodyLine(line);
+                observedEntries.push_back({InText(body.key), InText(body.value)});
                 seen.kind = body.kind;
                 seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
                 seen.value = body.value;
@@ -428,6 +447,9 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
     }
     if (!sections.empty()) {
         sections.back().bodyEnd = static_cast<std::uint32_t>(bytes.size());
+    }
+    if (observer != nullptr) {
+        observedFirst.push_back(static_cast<std::uint32_t>(observedEntries.size()));
     }
     firstSection.AddAllFirst(
         named, hashes, [this](std::uint32_t at) { return View(sections[at].name); },
@@ -492,10 +514,14 @@ std::string_view IniDocument::Index::Body(const IniSection& section) const {
     return text->view.substr(section.bodyBegin, section.bodyEnd - section.bodyBegin);
 }
 
-const std::vector<IniEntry>& IniDocument::Index::Entries(std::size_t section) const {
+std::span<const IniEntry> IniDocument::Index::Entries(std::size_t section) const {
     const IniSection& s = sections[section];
     if (s.edited != kFromText) {
         return edited[s.edited];
+    }
+    if (section + 1 < observedFirst.size()) {
+        return std::span<const IniEntry>(observedEntries)
+            .subspan(observedFirst[section], observedFirst[section + 1] - observedFirst[section]);
     }
     if (readSection == section) {
         return readEntries;
@@ -517,7 +543,8 @@ const std::vector<IniEntry>& IniDocument::Index::Entries(std::size_t section) co
 std::vector<IniEntry>& IniDocument::Index::EditedEntries(std::size_t section) {
     IniSection& s = sections[section];
     if (s.edited == kFromText) {
-        std::vector<IniEntry> entries = Entries(section);
+        const std::span<const IniEntry> read = Entries(section);
+        std::vector<IniEntry> entries(read.begin(), read.end());
         s.edited = static_cast<std::uint32_t>(edited.size());
         edited.push_back(std::move(entries));
         readSection = kNone;
@@ -535,7 +562,7 @@ bool IniDocument::Index::HoldsNonComment(std::size_t section) const {
     return s.holdsEntries;
 }
 
-const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries,
+const IniEntry* IniDocument::Index::FindKey(std::span<const IniEntry> entries,
                                             std::string_view key) const {
     for (const IniEntry& entry : entries) {
         if (Names(View(entry.key), key)) {
@@ -547,7 +574,7 @@ const IniEntry* IniDocument::Index::FindKey(const std::vector<IniEntry>& entries
 
 void IniDocument::Index::Offer(std::size_t section, FirstValueFinder& finder) const {
     const IniSection& s = sections[section];
-    if (s.edited != kFromText || readSection == section) {
+    if (s.edited != kFromText || readSection == section || section + 1 < observedFirst.size()) {
         for (const IniEntry& entry : Entries(section)) {
             if (!finder.Offer(View(entry.key), View(entry.value))) {
                 return;

@@ -1,9 +1,12 @@
 #include "story/text_encoding.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -149,40 +152,105 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
     return length;
 }
 
-bool IsValidUtf8(std::string_view text) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    for (std::size_t pos = 0; pos < text.size();) {
-        // Eight ASCII bytes at a time, which most story text is.
-        if (pos + 8 <= text.size()) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, text.data() + pos, sizeof eight);
-            if ((eight & kHighBits) == 0) {
-                pos += 8;
-                continue;
-            }
-            // On to the first byte of the eight that is not ASCII.
-            if constexpr (std::endian::native == std::endian::little) {
-                pos += static_cast<std::size_t>(std::countr_zero(eight & kHighBits)) / 8;
-            }
-        }
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        // A two-byte sequence, the most common one in story text.
-        if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size() &&
-            (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
-            pos += 2;
-            continue;
-        }
+namespace {
+
+// Whether the sequences from pos on are valid up to the first one that ends at
+// or past end; where that one ends, or nothing.
+std::optional<std::size_t> ValidSequencesUpTo(std::string_view text, std::size_t pos,
+                                              std::size_t end) {
+    while (pos < end) {
         const std::size_t length = Utf8SequenceLength(text, pos);
         if (length == 0) {
-            return false;
+            return std::nullopt;
         }
         pos += length;
     }
-    return true;
+    return pos;
+}
+
+#if defined(__SSE2__)
+
+// Sixteen bytes of UTF-8 text judged at once where they hold only ASCII and
+// two-byte sequences, which is most story text: there the bytes C2 to DF lead
+// and exactly the bytes after them are continuation bytes, 80 to BF.
+class Utf8Sixteen {
+  public:
+    enum class Verdict { Valid, Invalid, OtherBytes };
+
+    // OtherBytes leaves the bytes to be read one sequence at a time, from
+    // LeadBefore() bytes before them.
+    Verdict Judge(const char* sixteen) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if ((high | leadBefore_) == 0) {
+            return Verdict::Valid;
+        }
+        // As signed bytes the continuation bytes are -128 to -65, the leads
+        // -62 to -33.
+        const auto continuations =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+        if ((high & ~(continuations | leads)) != 0) {
+            return Verdict::OtherBytes;
+        }
+        if (continuations != (((leads << 1) | leadBefore_) & 0xFFFFU)) {
+            return Verdict::Invalid;
+        }
+        leadBefore_ = leads >> 15;
+        return Verdict::Valid;
+    }
+
+    // Whether the last sixteen bytes judged valid ended on a lead: 1 or 0.
+    std::size_t LeadBefore() const { return leadBefore_; }
+    void StartAfterSequence() { leadBefore_ = 0; }
+
+  private:
+    unsigned leadBefore_ = 0;
+};
+
+#endif
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t pos = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kWidth = sizeof(__m128i);
+    Utf8Sixteen judge;
+    while (pos + kWidth <= text.size()) {
+        switch (judge.Judge(text.data() + pos)) {
+            case Utf8Sixteen::Verdict::Valid:
+                pos += kWidth;
+                continue;
+            case Utf8Sixteen::Verdict::Invalid:
+                return false;
+            case Utf8Sixteen::Verdict::OtherBytes:
+                break;
+        }
+        const std::optional<std::size_t> after =
+            ValidSequencesUpTo(text, pos - judge.LeadBefore(), pos + kWidth);
+        if (!after) {
+            return false;
+        }
+        pos = *after;
+        judge.StartAfterSequence();
+    }
+    // The last bytes are judged padded with NUL bytes, which are ASCII; a
+    // lead at the very end finds no continuation after it.
+    char last[kWidth] = {};
+    text.copy(last, kWidth, pos);
+    switch (judge.Judge(last)) {
+        case Utf8Sixteen::Verdict::Valid:
+            return true;
+        case Utf8Sixteen::Verdict::Invalid:
+            return false;
+        case Utf8Sixteen::Verdict::OtherBytes:
+            break;
+    }
+    pos -= judge.LeadBefore();
+#endif
+    return ValidSequencesUpTo(text, pos, text.size()).has_value();
 }
 
 TextEncoding EncodingOf(std::string_view bytes) {

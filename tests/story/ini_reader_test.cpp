@@ -12,9 +12,22 @@
 
 namespace {
 
-IniDocument OpenText(const TempFolder& folder, const std::string& bytes) {
-    return IniDocument::Open(folder.Write("doc.ini", bytes).string());
+IniDocument OpenText(const TempFolder& folder, const std::string& bytes,
+                     IniLineObserver* observer = nullptr) {
+    return IniDocument::Open(folder.Write("doc.ini", bytes).string(), observer);
 }
+
+// An observer that only counts the lines it sees: a document read with an
+// observer keeps what the reading classified and must answer from it exactly
+// as a document read without one.
+class LineCounter : public IniLineObserver {
+  public:
+    void OnLine(const IniLine&) override { ++lines_; }
+    std::size_t Lines() const { return lines_; }
+
+  private:
+    std::size_t lines_ = 0;
+};
 
 struct ReadCase {
     const char* name;
@@ -34,17 +47,22 @@ class ReadTextTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadTextTest, FindsTheFirstMatchAndUnquotes) {
     const ReadCase& c = GetParam();
     TempFolder folder;
-    const IniDocument document = OpenText(folder, c.file);
-    EXPECT_EQ(document.ReadText(c.section, c.key, "<default>"), c.expected)
-        << c.name << "\nfile: " << c.file;
-    // Read together with other keys, and twice, the key reads the same.
-    const std::array<std::string_view, 4> keys = {"j", c.key, "k", c.key};
-    std::array<std::optional<std::string_view>, keys.size()> values;
-    document.ReadFirstValues(c.section, keys, values);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        EXPECT_EQ(values[k].value_or("<default>"),
-                  document.ReadText(c.section, keys[k], "<default>"))
-            << c.name << ", key " << Quoted(keys[k]) << "\nfile: " << c.file;
+    LineCounter counter;
+    for (IniLineObserver* observer :
+         {static_cast<IniLineObserver*>(nullptr), static_cast<IniLineObserver*>(&counter)}) {
+        const char* reading = observer == nullptr ? "" : ", read with an observer";
+        const IniDocument document = OpenText(folder, c.file, observer);
+        EXPECT_EQ(document.ReadText(c.section, c.key, "<default>"), c.expected)
+            << c.name << reading << "\nfile: " << c.file;
+        // Read together with other keys, and twice, the key reads the same.
+        const std::array<std::string_view, 4> keys = {"j", c.key, "k", c.key};
+        std::array<std::optional<std::string_view>, keys.size()> values;
+        document.ReadFirstValues(c.section, keys, values);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            EXPECT_EQ(values[k].value_or("<default>"),
+                      document.ReadText(c.section, keys[k], "<default>"))
+                << c.name << reading << ", key " << Quoted(keys[k]) << "\nfile: " << c.file;
+        }
     }
 }
 
@@ -130,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
                     SectionCase{"missing", "[a]\nk=v", "b", false},
                     SectionCase{"leading comment block", "; c\nk=v", "; c", false}),
     RowNamed());
+
+TEST(IniReaderTest, DocumentReadWithAnObserverWritesLikeOneReadWithout) {
+    const std::string file = "; c\nk=v\n[a]\nk=1\n;x\nbare\nj=2\n[b]\nk=3\n";
+    TempFolder plainFolder;
+    TempFolder observedFolder;
+    LineCounter counter;
+    IniDocument plain = OpenText(plainFolder, file);
+    IniDocument observed = OpenText(observedFolder, file, &counter);
+    EXPECT_EQ(counter.Lines(), 9U);
+    for (IniDocument* document : {&plain, &observed}) {
+        document->WriteText("a", "J", "new");
+        document->WriteText("b", "added", "4");
+    }
+    for (const auto& [section, key] :
+         {std::pair{"a", "k"}, std::pair{"a", "j"}, std::pair{"b", "k"}, std::pair{"b", "added"}}) {
+        EXPECT_EQ(observed.ReadText(section, key, "<default>"),
+                  plain.ReadText(section, key, "<default>"))
+            << "[" << section << "] " << key;
+    }
+    EXPECT_EQ(observedFolder.Read("doc.ini"), plainFolder.Read("doc.ini"));
+}
 
 TEST(IniReaderTest, MissingFileGivesAnEmptyDocument) {
     TempFolder folder;

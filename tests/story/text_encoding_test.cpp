@@ -29,26 +29,44 @@ TEST_P(InvalidUtf8Test, ShowsEachByteOutsideAValidSequenceAsAQuestionMark) {
     EXPECT_EQ(IsValidUtf8(row.bytes), row.bytes == row.shown);
 }
 
+// Longer texts are judged many bytes at a time: a sequence keeps its verdict
+// wherever it stands among whole characters of one and two bytes.
+TEST_P(InvalidUtf8Test, KeepsItsVerdictWhereverItStandsInALongerText) {
+    const ShownCase& row = GetParam();
+    const bool valid = row.bytes == row.shown;
+    const std::string characters[] = {"a", "\xC3\xA9", "b", "\xC3\xBC", "\xC3\xA9"};
+    const std::string after = "\xC3\xA9 tail of whole characters \xC3\xBC.";
+    std::string before;
+    for (std::size_t count = 0; count < 40; ++count) {
+        EXPECT_EQ(IsValidUtf8(before + row.bytes + after), valid)
+            << "after " << before.size() << " bytes";
+        before += characters[count % std::size(characters)];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequences, InvalidUtf8Test,
-    testing::Values(ShownCase{"ASCII", "plain", "plain"},
-                    ShownCase{"two three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                              "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                    ShownCase{"last code point U+10FFFF", "a\xF4\x8F\xBF\xBF", "a\xF4\x8F\xBF\xBF"},
-                    ShownCase{"above U+10FFFF", "a\xF4\x90\x80\x80z", "a????z"},
-                    ShownCase{"lead byte above F4", "\xF5\x80\x80\x80", "????"},
-                    ShownCase{"encoded high surrogate", "a\xED\xA0\x80z", "a???z"},
-                    ShownCase{"encoded low surrogate", "\xED\xBF\xBF", "???"},
-                    ShownCase{"last code point before the surrogates", "\xED\x9F\xBF",
-                              "\xED\x9F\xBF"},
-                    ShownCase{"overlong two bytes", "\xC0\x80", "??"},
-                    ShownCase{"overlong three bytes", "\xE0\x80\xAF", "???"},
-                    ShownCase{"lone continuation byte", "\x80", "?"},
-                    ShownCase{"sequence cut at the end", "ok\xE2\x82", "ok??"},
-                    ShownCase{"sequence cut by ASCII",
-                              "\xF0\x9F"
-                              "a",
-                              "??a"}),
+    testing::Values(
+        ShownCase{"ASCII", "plain", "plain"},
+        ShownCase{"two three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                  "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        ShownCase{"last code point U+10FFFF", "a\xF4\x8F\xBF\xBF", "a\xF4\x8F\xBF\xBF"},
+        ShownCase{"above U+10FFFF", "a\xF4\x90\x80\x80z", "a????z"},
+        ShownCase{"lead byte above F4", "\xF5\x80\x80\x80", "????"},
+        ShownCase{"encoded high surrogate", "a\xED\xA0\x80z", "a???z"},
+        ShownCase{"encoded low surrogate", "\xED\xBF\xBF", "???"},
+        ShownCase{"last code point before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        ShownCase{"overlong two bytes", "\xC0\x80", "??"},
+        ShownCase{"overlong three bytes", "\xE0\x80\xAF", "???"},
+        ShownCase{"lone continuation byte", "\x80", "?"},
+        ShownCase{"two-byte lead without its continuation", "\xC3z", "?z"},
+        ShownCase{"two-byte lead before another", "\xC3\xC3\xA9", "?\xC3\xA9"},
+        ShownCase{"continuation after a whole two-byte sequence", "\xC3\xA9\xA9", "\xC3\xA9?"},
+        ShownCase{"sequence cut at the end", "ok\xE2\x82", "ok??"},
+        ShownCase{"sequence cut by ASCII",
+                  "\xF0\x9F"
+                  "a",
+                  "??a"}),
     RowNamed());
 
 }  // namespace
