@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "story/file_io.h"
+#include "story/huge_pages.h"
 #include "story/ini_document.h"
 
 namespace {
@@ -53,6 +54,9 @@ std::string ReadToolInput(const std::string& path) {
     }
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
+    // A large input, an earlier version of a story say, then costs a few page
+    // faults instead of one for every 4 KiB.
+    AdviseHugePages(bytes.data(), bytes.capacity());
     return ReadUpToLimit(file.Get(), path, std::move(bytes));
 }
 

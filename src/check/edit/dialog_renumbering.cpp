@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -200,6 +201,9 @@ class DialogIndex {
         return found != sorted_.end() && found->first == number ? found->second : kNone;
     }
 
+    // How many numbers the table holds: 0 for the sorted list.
+    std::size_t TableSize() const { return dense_ ? slots_.size() : 0; }
+
     std::vector<DialogSectionPlace> dialogs;
     std::vector<std::size_t> dialogOfHeader;  // kNone for a header written again
     // Headers written again, each with the dialog that came first.
@@ -209,6 +213,35 @@ class DialogIndex {
     bool dense_ = true;
     std::vector<std::uint32_t> slots_;
     std::vector<std::pair<std::int32_t, std::uint32_t>> sorted_;
+};
+
+// Where a direction to a number leads once the dialogs have their new
+// numbers: to its dialog's new number, or to the number itself when no dialog
+// has it. Found in one table where the index has one.
+class RenamedNumbers {
+  public:
+    RenamedNumbers(const DialogIndex& index, const std::vector<std::int32_t>& next)
+        : index_(index), next_(next), table_(index.TableSize()) {
+        for (std::size_t n = 0; n < table_.size(); ++n) {
+            table_[n] = Lookup(static_cast<std::int32_t>(n));
+        }
+    }
+
+    std::int32_t operator()(std::int32_t number) const {
+        return number >= 0 && static_cast<std::size_t>(number) < table_.size()
+                   ? table_[static_cast<std::size_t>(number)]
+                   : Lookup(number);
+    }
+
+  private:
+    std::int32_t Lookup(std::int32_t number) const {
+        const std::size_t dialog = index_.Find(number);
+        return dialog == kNone ? number : next_[dialog];
+    }
+
+    const DialogIndex& index_;
+    const std::vector<std::int32_t>& next_;
+    std::vector<std::int32_t> table_;
 };
 
 // The line of the decoded text at a byte offset, counted as the reader
@@ -364,6 +397,7 @@ void CheckDirections(const DialogPlaces& places, const DialogIndex& index, const
 std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const DialogIndex& index,
                                           std::string_view text,
                                           const std::vector<std::int32_t>& next,
+                                          const RenamedNumbers& renamed,
                                           DialogRenumbering& result) {
     const auto offsetOf = [&](std::string_view part) {
         return static_cast<std::size_t>(part.data() - text.data());
@@ -383,7 +417,7 @@ std::vector<DialogNumberEdit> NumberEdits(const DialogPlaces& places, const Dial
         if (place.dialog == kNone || !place.target || *place.target == 0) {
             continue;
         }
-        const std::int32_t now = next[index.Find(*place.target)];
+        const std::int32_t now = renamed(*place.target);
         if (now == *place.target) {
             continue;
         }
@@ -424,16 +458,14 @@ std::string Edited(std::string_view text, const std::vector<DialogNumberEdit>& e
 // read as before under its new number, and no other dialog may appear.
 std::optional<Finding> RenamedStoryDiffers(const IniDocument& story, const std::string& bytes,
                                            const DialogIndex& index,
-                                           const std::vector<std::int32_t>& next) {
+                                           const std::vector<std::int32_t>& next,
+                                           const RenamedNumbers& renamed) {
     std::vector<RenamedDialog> dialogs(next.size());
     for (std::size_t i = 0; i < next.size(); ++i) {
         dialogs[i] = {index.dialogs[i].number, next[i]};
     }
     const std::optional<RenamingDifference> difference =
-        RenamingDifferenceOf(story, bytes, dialogs, [&](std::int32_t number) {
-            const std::size_t target = index.Find(number);
-            return target == kNone ? number : next[target];
-        });
+        RenamingDifferenceOf(story, bytes, dialogs, std::cref(renamed));
     if (!difference) {
         return std::nullopt;
     }
@@ -494,14 +526,15 @@ DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMappi
         return result;
     }
 
-    result.edits = NumberEdits(places, index, text, next, result);
+    const RenamedNumbers renamed(index, next);
+    result.edits = NumberEdits(places, index, text, next, renamed, result);
     if (result.edits.empty()) {
         result.bytes = utf16 ? std::string(storyBytes) : EncodeText(text, encoding);
     } else {
         std::string edited = Edited(text, result.edits);
         std::string bytes =
             encoding == TextEncoding::Utf8 ? std::move(edited) : EncodeText(edited, encoding);
-        if (std::optional<Finding> bug = RenamedStoryDiffers(story, bytes, index, next)) {
+        if (std::optional<Finding> bug = RenamedStoryDiffers(story, bytes, index, next, renamed)) {
             findings.push_back(std::move(*bug));
         } else {
             result.bytes = std::move(bytes);

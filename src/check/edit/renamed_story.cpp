@@ -72,6 +72,15 @@ std::string_view FieldDifference(const ReadValues& before, const ReadValues& aft
     return {};
 }
 
+// Whether the section is there for the player: a value read says so without
+// looking it up again.
+bool Present(const ReadValues& values, const IniDocument& story, const std::string& section) {
+    return std::any_of(
+               values.begin(), values.end(),
+               [](const std::optional<std::string_view>& value) { return value.has_value(); }) ||
+           story.HasSection(section);
+}
+
 }  // namespace
 
 std::optional<RenamingDifference> RenamingDifferenceOf(const IniDocument& story,
@@ -99,7 +108,8 @@ std::optional<RenamingDifference> RenamingDifferenceOf(const IniDocument& story,
         story.ReadFirstValues(section, kKeyNames, before);
         renamed.ReadFirstValues(renamedSection, kKeyNames, after);
         std::string_view differs = FieldDifference(before, after, renamedTarget);
-        if (differs.empty() && story.HasSection(section) != renamed.HasSection(renamedSection)) {
+        if (differs.empty() &&
+            Present(before, story, section) != Present(after, renamed, renamedSection)) {
             differs = "presence";
         }
         if (!differs.empty()) {

@@ -29,6 +29,9 @@ struct Version {
     DialogTable dialogs;
     std::vector<std::array<std::int32_t, kAnswers>> targets;
     std::vector<std::size_t> messageHashes;
+    // Shared by the dialogs of both versions whose messages are equal, and
+    // by no others: messages compared once instead of at every pairing tried.
+    std::vector<std::uint32_t> messageClasses;
     // Whether some chain of answers reaches the dialog from dialog 0.
     std::vector<bool> reachable;
 
@@ -77,6 +80,45 @@ Version Read(IniDocument story) {
     return version;
 }
 
+// Gives each dialog of both versions its message's class.
+void ClassifyMessages(Version& old, Version& now) {
+    struct Message {
+        std::size_t hash;
+        Version* version;
+        std::uint32_t dialog;
+        const std::string& Text() const { return version->dialogs[dialog].message; }
+    };
+    std::vector<Message> messages;
+    messages.reserve(old.dialogs.size() + now.dialogs.size());
+    for (Version* version : {&old, &now}) {
+        version->messageClasses.assign(version->dialogs.size(), 0);
+        for (std::size_t d = 0; d < version->dialogs.size(); ++d) {
+            messages.push_back({version->messageHashes[d], version, static_cast<std::uint32_t>(d)});
+        }
+    }
+    std::sort(messages.begin(), messages.end(),
+              [](const Message& a, const Message& b) { return a.hash < b.hash; });
+    std::uint32_t classes = 0;
+    // Within a run of one hash, the first message of each class, with it.
+    std::vector<std::pair<const Message*, std::uint32_t>> firsts;
+    for (std::size_t at = 0; at < messages.size(); ++at) {
+        if (at == 0 || messages[at].hash != messages[at - 1].hash) {
+            firsts.clear();
+        }
+        const Message& message = messages[at];
+        const auto same = std::find_if(firsts.begin(), firsts.end(), [&](const auto& first) {
+            return first.first->Text() == message.Text();
+        });
+        std::uint32_t messageClass = classes;
+        if (same == firsts.end()) {
+            firsts.emplace_back(&message, classes++);
+        } else {
+            messageClass = same->second;
+        }
+        message.version->messageClasses[message.dialog] = messageClass;
+    }
+}
+
 const std::string& AnswerText(const TdialogClass& dialog, std::size_t k) {
     return dialog.*kDialogKeys[kAnswerKeys[k]].text;
 }
@@ -109,15 +151,15 @@ std::size_t Signature(const Version& version, std::size_t d) {
 bool SameSignature(const Version& a, std::size_t i, const Version& b, std::size_t j) {
     const TdialogClass& x = a.dialogs[i];
     const TdialogClass& y = b.dialogs[j];
-    if (x.message != y.message || x.image != y.image || x.music != y.music || x.video != y.video ||
-        x.prevMusicStop != y.prevMusicStop) {
+    if (a.messageClasses[i] != b.messageClasses[j] || x.image != y.image || x.music != y.music ||
+        x.video != y.video || x.prevMusicStop != y.prevMusicStop) {
         return false;
     }
     for (std::size_t k = 0; k < kAnswers; ++k) {
         const std::int32_t s = a.targets[i][k];
         const std::int32_t t = b.targets[j][k];
         if (AnswerText(x, k) != AnswerText(y, k) || (s == kNone) != (t == kNone) ||
-            (s != kNone && a.dialogs[s].message != b.dialogs[t].message)) {
+            (s != kNone && a.messageClasses[s] != b.messageClasses[t])) {
             return false;
         }
     }
@@ -240,7 +282,7 @@ Matching Match(const Version& old, const Version& now) {
         old, now, matching,
         [](const Version& version, std::size_t d) { return version.messageHashes[d]; },
         [&](std::size_t i, std::size_t j) {
-            return old.dialogs[i].message == now.dialogs[j].message;
+            return old.messageClasses[i] == now.messageClasses[j];
         });
     MatchBySimilarMessage(old, now, matching);
     return matching;
@@ -404,9 +446,10 @@ class Comparison {
 }  // namespace
 
 StoryChanges CompareStories(const std::string& oldStoryFile, const std::string& storyFile) {
-    const Version old = Read(IniDocument::FromBytes(oldStoryFile, ReadToolInput(oldStoryFile)));
+    Version old = Read(IniDocument::FromBytes(oldStoryFile, ReadToolInput(oldStoryFile)));
     StoryLines lines;
-    const Version now = Read(IniDocument::Open(storyFile, &lines));
+    Version now = Read(IniDocument::Open(storyFile, &lines));
+    ClassifyMessages(old, now);
     const Matching matching = Match(old, now);
     StoryChanges changes;
     changes.findings = Comparison(old, now, lines, matching).Run();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check/edit/dialog_renumbering.h"
 #include "check/edit/file_order.h"
 #include "check/edit/story_changes.h"
 #include "support/temp_folder.h"
@@ -107,6 +108,28 @@ TEST(StoryChangesTest, ARenumberingIsNoChangeAtAll) {
     const StoryChanges changes = Compare(ChessFirst(), *renumbered.bytes);
     EXPECT_EQ(Ids(changes.findings), std::vector<std::string>{});
     EXPECT_EQ(changes.matchedByMessage, 10U);
+}
+
+// Two dialogs with one message are told apart by where their answers lead,
+// and the answers that lead to them by that too.
+TEST(StoryChangesTest, DialogsThatShareAMessageFollowWhereTheyLead) {
+    const std::string old =
+        "[dialog0]\nmessage=Start\nfirstAnswer=Left\nfirstDirection=1\n"
+        "secondAnswer=Right\nsecondDirection=2\n"
+        "[dialog1]\nmessage=You wait.\nfirstAnswer=Go on\nfirstDirection=3\n"
+        "[dialog2]\nmessage=You wait.\nfirstAnswer=Go on\nfirstDirection=4\n"
+        "[dialog3]\nmessage=A door.\n[dialog4]\nmessage=A window.\n";
+    const DialogRenumbering swapped = RenumberDialogs(old, DialogMapping{{1, 2}, {2, 1}});
+    ASSERT_TRUE(swapped.bytes.has_value());
+    const StoryChanges same = Compare(old, *swapped.bytes);
+    EXPECT_EQ(Ids(same.findings), std::vector<std::string>{});
+    EXPECT_EQ(same.matchedByMessage, 5U);
+
+    std::string crossed = old;
+    crossed.replace(crossed.find("firstDirection=1"), 16, "firstDirection=2");
+    crossed.replace(crossed.find("secondDirection=2"), 17, "secondDirection=1");
+    EXPECT_EQ(Ids(Compare(old, crossed).findings),
+              (std::vector<std::string>{"answer-retargeted@4", "answer-retargeted@6"}));
 }
 
 TEST(StoryChangesTest, RestructuringThroughRenumberingOnlyAddsAndRemoves) {
