@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "check/answer_number.h"
@@ -310,9 +311,9 @@ bool IsStoryWide(const Finding& finding) {
            std::end(kStoryWideFindings);
 }
 
-void CheckStoryWide(StoryCheck& check, MediaCheck& media) {
+void CheckStoryWide(StoryCheck& check, MediaCheck& media, StoryGraph graph) {
     media.FindUnusedMedia(check.findings);
-    check.graph = AnalyseStory(check.dialogs);
+    check.graph = std::move(graph);
     CheckPaths(check.graph, *check.lines, check.findings);
 }
 
@@ -393,6 +394,10 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
     DialogChecker dialogChecker(count, lines, media, findings, story.Text());
+    // The answers' targets are taken while each dialog is at hand, for the
+    // graph, instead of from the whole table again.
+    std::vector<AnswerTargetList> targets;
+    targets.reserve(count);
     // What the check keeps of the lines took part of the heap that the
     // reader grew for the table's strings: it grows again from here.
     GrowHeapInHugePages(story.Text().size());
@@ -401,9 +406,10 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     check.dialogs =
         ReadStoryOnceAndClose(story, count, [&](const TdialogClass& dialog, DialogValues values) {
             dialogChecker.Check(dialog, *lines.Dialog(dialog.id), values);
+            targets.push_back(AnswerTargets(dialog, count));
         });
     dialogChecker.WriteNowhereMessages();
-    CheckStoryWide(check, media);
+    CheckStoryWide(check, media, AnalyseAnswerTargets(targets));
     check.media = media.Counts();
 
     SortFindings(findings);
@@ -550,7 +556,7 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
                                 section.Text());
     dialogChecker.Check(check.dialogs[number], *after, values);
     dialogChecker.WriteNowhereMessages();
-    CheckStoryWide(check, media);
+    CheckStoryWide(check, media, AnalyseStory(check.dialogs));
     section.Close();
 
     SortFindings(findings);

@@ -59,7 +59,16 @@ Adjacency Reversed(const Adjacency& forward) {
 }  // namespace
 
 StoryGraph AnalyseStory(const DialogTable& dialogs) {
-    const std::size_t count = dialogs.size();
+    std::vector<AnswerTargetList> targets;
+    targets.reserve(dialogs.size());
+    for (const TdialogClass& dialog : dialogs) {
+        targets.push_back(AnswerTargets(dialog, dialogs.size()));
+    }
+    return AnalyseAnswerTargets(targets);
+}
+
+StoryGraph AnalyseAnswerTargets(std::span<const AnswerTargetList> targets) {
+    const std::size_t count = targets.size();
     Adjacency forward;
     forward.first.reserve(count + 1);
     // Room for every answer: the targets are never copied as they grow, and
@@ -70,7 +79,7 @@ StoryGraph AnalyseStory(const DialogTable& dialogs) {
     graph.ending.assign(count, true);
     std::vector<std::int32_t> endings;
     for (std::size_t at = 0; at < count; ++at) {
-        for (const std::int32_t to : AnswerTargets(dialogs[at], count)) {
+        for (const std::int32_t to : targets[at]) {
             if (to >= 0) {
                 forward.targets.push_back(to);
                 graph.ending[at] = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "story/answers.h"
@@ -21,3 +22,6 @@ struct StoryGraph {
 
 // Linear in dialogs plus answers.
 StoryGraph AnalyseStory(const DialogTable& dialogs);
+
+// The same from the AnswerTargets of each dialog of the table, in its order.
+StoryGraph AnalyseAnswerTargets(std::span<const AnswerTargetList> targets);
