@@ -68,7 +68,7 @@ std::vector<bool> ReachableFromStart(
 // closes it.
 Version Read(IniDocument story) {
     Version version;
-    version.dialogs = ReadStoryOnceAndClose(story, StoryLength(story), {});
+    version.dialogs = ReadStoryOnceAndClose(story, {}, {});
     version.targets.reserve(version.dialogs.size());
     version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
