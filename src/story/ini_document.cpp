@@ -838,9 +838,9 @@ void IniDocument::Close() {
     index_->text = TextOf(std::string());
 }
 
-std::size_t IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
-                                             std::span<const std::string_view> keys,
-                                             const RunCounted& counted, const TakeValues& take) {
+void IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
+                                      std::span<const std::string_view> keys,
+                                      const RunCounted& counted, const TakeValues& take) {
     Index& index = *index_;
     const std::vector<std::size_t> places = index.PresentRun(nameOf, limit);
     const std::size_t count = places.size();
@@ -870,7 +870,6 @@ std::size_t IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::siz
         }
     }
     Close();
-    return count;
 }
 
 void IniDocument::Store() {

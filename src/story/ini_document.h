@@ -122,8 +122,8 @@ class IniDocument {
     std::size_t PresentRunLength(const SectionName& nameOf, std::size_t limit) const;
 
     // Reads the sections of that run in order, each as ReadFirstValues reads
-    // it, hands its values to take(i, values), closes the document and gives
-    // the run's length; counted(length) hears it before the first section is
+    // it, hands its values to take(i, values) and closes the document;
+    // counted(length) hears the run's length before the first section is
     // read. Each section is found once. Text behind the sections read that no
     // later one of them needs is given back to the system as the reading
     // goes, so that a large file's text and what is read from it are not held
@@ -131,9 +131,9 @@ class IniDocument {
     using RunCounted = std::function<void(std::size_t)>;
     using TakeValues =
         std::function<void(std::size_t, std::span<const std::optional<std::string_view>>)>;
-    std::size_t ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
-                                    std::span<const std::string_view> keys,
-                                    const RunCounted& counted, const TakeValues& take);
+    void ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
+                             std::span<const std::string_view> keys, const RunCounted& counted,
+                             const TakeValues& take);
 
     TextEncoding Encoding() const;
 
