@@ -30,19 +30,21 @@ FindingCounts CountFindings(const Findings& findings) {
 }
 
 void WriteTextReport(const Findings& findings, const std::string& file, std::ostream& out) {
-    const std::string fileText = TerminalText(file);
+    const std::string fileAndColon = TerminalText(file) + ':';
+    // What follows each line number, by severity.
+    std::string severities[3];
+    for (const Severity severity : {Severity::Error, Severity::Warning, Severity::Note}) {
+        severities[static_cast<int>(severity)] = std::string(": ") + SeverityName(severity) + ": ";
+    }
     // The lines go out a block at a time, not piece by piece.
     constexpr std::size_t kBlock = 64 * 1024;
     std::string block;
     block.reserve(kBlock + 1024);
     for (const Finding& finding : findings) {
-        block += fileText;
-        block += ':';
+        block += fileAndColon;
         char number[24];
         block.append(number, std::to_chars(number, number + sizeof number, finding.line).ptr);
-        block += ": ";
-        block += SeverityName(finding.severity);
-        block += ": ";
+        block += severities[static_cast<int>(finding.severity)];
         AppendTerminalText(block, finding.message);
         block += " [";
         block += finding.id;

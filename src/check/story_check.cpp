@@ -50,8 +50,16 @@ std::optional<bool> FlagWordMeaning(std::string_view text) {
 class DialogChecker {
   public:
     // count: the dialogs in the story's table.
-    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings)
-        : count_(count), lines_(lines), media_(media), findings_(findings) {}
+    // text: the story file's text that the dialogs are read from.
+    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings,
+                  std::string_view text)
+        : count_(count),
+          lines_(lines),
+          media_(media),
+          findings_(findings),
+          // Every value is a piece of the text cut next to ASCII bytes: where
+          // the whole text is UTF-8, so is each value.
+          textIsUtf8_(IsValidUtf8(text)) {}
 
     // values: those of the dialog's keys as the player read them.
     void Check(const TdialogClass& dialog, const DialogLines& lines, DialogValues values) {
@@ -200,7 +208,7 @@ class DialogChecker {
     }
 
     void CheckText(std::size_t line, std::size_t key, const std::string& text) {
-        if (line != 0 && !IsValidUtf8(text)) {
+        if (line != 0 && !textIsUtf8_ && !IsValidUtf8(text)) {
             Add(line, Severity::Warning, "text-encoding",
                 std::string(kDialogKeys[key].name) +
                     " holds bytes that are not UTF-8; they show as \"?\"");
@@ -225,6 +233,7 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
+    bool textIsUtf8_;
     std::array<std::string, 16> nowhereMessages_;
     // A finding that an answer leads nowhere, by its place among the
     // findings, and its message's index.
@@ -383,7 +392,7 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     // unused, so that the list is seldom copied as it grows.
     findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(count, lines, media, findings);
+    DialogChecker dialogChecker(count, lines, media, findings, story.Text());
     // What the check keeps of the lines took part of the heap that the
     // reader grew for the table's strings: it grows again from here.
     GrowHeapInHugePages(story.Text().size());
@@ -537,7 +546,8 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     for (const TdialogClass& dialog : check.dialogs) {
         NameMediaOf(dialog, media);
     }
-    DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings);
+    DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings,
+                                section.Text());
     dialogChecker.Check(check.dialogs[number], *after, values);
     dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media);

@@ -1,8 +1,13 @@
 #include "check/terminal_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "story/text_encoding.h"
 
@@ -35,12 +40,26 @@ bool IsPrintableAscii(char c) {
 }
 
 // How many bytes text begins with that are printable ASCII, which most of
-// what the tools print is: eight at a time, each test free of carries
-// between bytes except after a byte it finds.
+// what the tools print is: sixteen at a time where the processor compares
+// them together, else eight, each test free of carries between bytes except
+// after a byte it finds.
 std::size_t PrintableAsciiPrefix(std::string_view text) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + sizeof(__m128i) <= text.size(); at += sizeof(__m128i)) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        // As signed bytes the printable ones are 0x20 to 0x7E; the bytes
+        // above 0x7F are negative.
+        const auto printable = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)))));
+        if (printable != 0xFFFFU) {
+            return at + static_cast<std::size_t>(std::countr_one(printable));
+        }
+    }
+#else
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = kOnes * 0x80;
-    std::size_t at = 0;
     for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
@@ -51,6 +70,7 @@ std::size_t PrintableAsciiPrefix(std::string_view text) {
             break;
         }
     }
+#endif
     while (at < text.size() && IsPrintableAscii(text[at])) {
         ++at;
     }

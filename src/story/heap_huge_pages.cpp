@@ -24,6 +24,9 @@ constexpr std::size_t kWorthGrowing = std::size_t{4} << 20;
 // to its size, up to 32 MiB on 64-bit systems, and the heap then keeps up to
 // twice that free at its top before it gives memory back. The heap is grown
 // in pieces below the raised threshold, and never past what its top keeps.
+// mallopt could grow it in one call, but setting any of these values stops
+// the threshold's adjusting for good: every picture's pixels would then be
+// mapped afresh, two thousand page faults a 1080p decode.
 constexpr std::size_t kLargestRaise =
     sizeof(long) == 8 ? std::size_t{32} << 20 : std::size_t{512} << 10;
 constexpr std::size_t kRaiseMargin = std::size_t{64} << 10;
