@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "check/answer_number.h"
@@ -51,8 +52,16 @@ std::optional<bool> FlagWordMeaning(std::string_view text) {
 class DialogChecker {
   public:
     // count: the dialogs in the story's table.
-    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings)
-        : count_(count), lines_(lines), media_(media), findings_(findings) {}
+    // text: the story file's text that the dialogs are read from.
+    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings,
+                  std::string_view text)
+        : count_(count),
+          lines_(lines),
+          media_(media),
+          findings_(findings),
+          // Every value is a piece of the text cut next to ASCII bytes: where
+          // the whole text is UTF-8, so is each value.
+          textIsUtf8_(IsValidUtf8(text)) {}
 
     // values: those of the dialog's keys as the player read them.
     void Check(const TdialogClass& dialog, const DialogLines& lines, DialogValues values) {
@@ -201,7 +210,7 @@ class DialogChecker {
     }
 
     void CheckText(std::size_t line, std::size_t key, const std::string& text) {
-        if (line != 0 && !IsValidUtf8(text)) {
+        if (line != 0 && !textIsUtf8_ && !IsValidUtf8(text)) {
             Add(line, Severity::Warning, "text-encoding",
                 std::string(kDialogKeys[key].name) +
                     " holds bytes that are not UTF-8; they show as \"?\"");
@@ -226,6 +235,7 @@ class DialogChecker {
     const StoryLines& lines_;
     MediaCheck& media_;
     Findings& findings_;
+    bool textIsUtf8_;
     std::array<std::string, 16> nowhereMessages_;
     // A finding that an answer leads nowhere, by its place among the
     // findings, and its message's index.
@@ -374,7 +384,7 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
 
     MediaCheck media(storyFolder, options.decode);
     std::optional<DialogChecker> dialogChecker;
-    const std::size_t textSize = story.Text().size();
+    const std::string_view text = story.Text();
     // Each dialog is checked with the values the player read, as it is read;
     // the story file is read once, as the player reads it, and closed.
     check.dialogs = ReadStoryOnceAndClose(
@@ -391,10 +401,10 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
             // Room for about a finding a dialog, which costs nothing where it
             // stays unused, so that the list is seldom copied as it grows.
             findings.reserve(findings.size() + count);
-            dialogChecker.emplace(count, lines, media, findings);
+            dialogChecker.emplace(count, lines, media, findings, text);
             // What the check keeps of the lines took part of the heap that the
             // reader grew for the table's strings: it grows again from here.
-            GrowHeapInHugePages(textSize);
+            GrowHeapInHugePages(text.size());
         },
         [&](const TdialogClass& dialog, DialogValues values) {
             dialogChecker->Check(dialog, *lines.Dialog(dialog.id), values);
@@ -543,7 +553,8 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     for (const TdialogClass& dialog : check.dialogs) {
         NameMediaOf(dialog, media);
     }
-    DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings);
+    DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings,
+                                section.Text());
     dialogChecker.Check(check.dialogs[number], *after, values);
     dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media);

@@ -15,6 +15,8 @@ struct Adjacency {
 // Marks every dialog reachable from the starts along the given adjacency.
 std::vector<bool> Flood(const Adjacency& next, std::vector<std::int32_t> pending) {
     std::vector<bool> seen(next.first.size() - 1, false);
+    // Each dialog waits at most once: the list never grows past them.
+    pending.reserve(seen.size());
     for (const std::int32_t start : pending) {
         seen[start] = true;
     }

@@ -186,6 +186,13 @@ const std::vector<BrokenStory>& OneFaultEach() {
                     {},
                     "game.ini:2: warning: message holds bytes that are not UTF-8; they show as "
                     "\"?\" [text-encoding]\n"},
+        BrokenStory{"TextEncodingOfOneAnswer",
+                    "[dialog0]\n; caf\xE9\nmessage=caf\xC3\xA9\nfirstAnswer=1. caf\xE9\n"
+                    "firstDirection=1\n" +
+                        kEnd,
+                    {},
+                    "game.ini:4: warning: firstAnswer holds bytes that are not UTF-8; they show "
+                    "as \"?\" [text-encoding]\n"},
         BrokenStory{"CrLfLines",
                     "[dialog0]\r\nmessage=a\r\n\r\nfirstDirecton=1\r\n",
                     {},
