@@ -1,9 +1,10 @@
-// Arbitrary bytes as the story file: loading must survive them, a walk that
-// follows every direction the story gives must stay inside the table, and the
-// authors' checker must agree with the loader and place every finding on a
-// line of the file by its id's rule. Whatever renumbering accepts must read,
-// with the player's reader, as the same story renamed, and change no byte
-// but the numbers.
+// Arbitrary bytes as the story file: loading must survive them and give the
+// table that reading the file a key at a time gives, a walk that follows every
+// direction the story gives must stay inside the table, and the authors'
+// checker must agree with the loader and place every finding on a line of the
+// file by its id's rule. Whatever renumbering accepts must read, with the
+// player's reader, as the same story renamed, and change no byte but the
+// numbers.
 
 #include <algorithm>
 #include <cstddef>
@@ -133,6 +134,41 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The table the loader reads in one pass is the story as the story file's
+// rules read it a key at a time: dialog0, dialog1, ... while HasSection finds
+// them, each key read with ReadText, ReadInteger or ReadFlag and its default.
+void RequireTableReadsKeyByKey(const DialogTable& dialogs) {
+    const IniDocument story = IniDocument::Open(kStoryFileName);
+    std::size_t length = 0;
+    while (length <= dialogs.size() &&
+           story.HasSection(DialogSection(static_cast<std::int64_t>(length)))) {
+        ++length;
+    }
+    Require(length == dialogs.size(), "the table ends before the first missing dialog");
+    for (std::size_t j = 0; j < dialogs.size(); ++j) {
+        const std::string section = DialogSection(static_cast<std::int64_t>(j));
+        for (const DialogKey& key : kDialogKeys) {
+            switch (key.kind) {
+                case DialogKeyKind::Text:
+                    Require(
+                        dialogs[j].*key.text == story.ReadText(section, key.name, key.defaultText),
+                        "a text is ReadText's");
+                    break;
+                case DialogKeyKind::Integer:
+                    Require(dialogs[j].*key.integer ==
+                                story.ReadInteger(section, key.name, key.defaultInteger),
+                            "a direction is ReadInteger's");
+                    break;
+                case DialogKeyKind::Flag:
+                    Require(
+                        dialogs[j].*key.flag == story.ReadFlag(section, key.name, key.defaultFlag),
+                        "a flag is ReadFlag's");
+                    break;
+            }
+        }
+    }
+}
+
 void RequireRenumberingKeepsTheStory(const std::uint8_t* data, std::size_t size) {
     const std::string before(reinterpret_cast<const char*>(data), size);
     const DialogRenumbering result = RenumberInFileOrder(before);
@@ -182,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::optional<DialogTable> dialogs = LoadStory();
     Require(dialogs.has_value(), "an existing story file gives a table");
+    RequireTableReadsKeyByKey(*dialogs);
     for (std::size_t j = 0; j < dialogs->size(); ++j) {
         const TdialogClass& dialog = (*dialogs)[j];
         Require(dialog.id == static_cast<std::int32_t>(j), "each dialog's id is its index");

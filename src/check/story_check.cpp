@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -381,34 +383,41 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
     check.findings = std::move(lines.LineFindings());
     Findings& findings = check.findings;
 
-    const std::size_t count = StoryLength(story);
-    if (count == 0) {
-        const DialogLines* first = lines.Dialog(0);
-        findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
-                            "there is no [dialog0] with keys: the story is empty"});
-    }
-    CheckSectionsAfterTheEnd(lines, count, findings);
-
-    // Room for about a finding a dialog, which costs nothing where it stays
-    // unused, so that the list is seldom copied as it grows.
-    findings.reserve(findings.size() + count);
     MediaCheck media(storyFolder, options.decode);
-    DialogChecker dialogChecker(count, lines, media, findings, story.Text());
+    std::optional<DialogChecker> dialogChecker;
+    const std::string_view text = story.Text();
     // The answers' targets are taken while each dialog is at hand, for the
     // graph, instead of from the whole table again.
     std::vector<AnswerTargetList> targets;
-    targets.reserve(count);
-    // What the check keeps of the lines took part of the heap that the
-    // reader grew for the table's strings: it grows again from here.
-    GrowHeapInHugePages(story.Text().size());
+    std::size_t length = 0;
     // Each dialog is checked with the values the player read, as it is read;
     // the story file is read once, as the player reads it, and closed.
-    check.dialogs =
-        ReadStoryOnceAndClose(story, count, [&](const TdialogClass& dialog, DialogValues values) {
-            dialogChecker.Check(dialog, *lines.Dialog(dialog.id), values);
-            targets.push_back(AnswerTargets(dialog, count));
+    check.dialogs = ReadStoryOnceAndClose(
+        story,
+        [&](std::size_t count) {
+            length = count;
+            if (count == 0) {
+                const DialogLines* first = lines.Dialog(0);
+                findings.push_back({first == nullptr ? 1 : first->header, Severity::Error,
+                                    "no-dialog0",
+                                    "there is no [dialog0] with keys: the story is empty"});
+            }
+            CheckSectionsAfterTheEnd(lines, count, findings);
+
+            // Room for about a finding a dialog, which costs nothing where it
+            // stays unused, so that the list is seldom copied as it grows.
+            findings.reserve(findings.size() + count);
+            targets.reserve(count);
+            dialogChecker.emplace(count, lines, media, findings, text);
+            // What the check keeps of the lines took part of the heap that the
+            // reader grew for the table's strings: it grows again from here.
+            GrowHeapInHugePages(text.size());
+        },
+        [&](const TdialogClass& dialog, DialogValues values) {
+            dialogChecker->Check(dialog, *lines.Dialog(dialog.id), values);
+            targets.push_back(AnswerTargets(dialog, length));
         });
-    dialogChecker.WriteNowhereMessages();
+    dialogChecker->WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseAnswerTargets(targets));
     check.media = media.Counts();
 

@@ -350,6 +350,10 @@ struct IniDocument::Index {
     void AddWrittenSection(TextRef name);
     std::size_t SectionNamed(std::size_t at, std::string_view name) const;
     std::size_t FindSection(std::string_view name) const;
+    // The section HasSection(name) finds present, or kNone.
+    std::size_t FindPresentSection(std::string_view name) const;
+    // Where the sections of the run nameOf(0), nameOf(1), ... lie.
+    std::vector<std::size_t> PresentRun(const SectionName& nameOf, std::size_t limit) const;
     void PrefetchText(std::uint32_t at) const;
     // Valid until the next call of Entries or of a write.
     std::span<const IniEntry> Entries(std::size_t section) const;
@@ -502,6 +506,27 @@ std::size_t IniDocument::Index::FindSection(std::string_view name) const {
         PrefetchText(sections[found + kAhead].name.at);
     }
     return lastFound;
+}
+
+std::size_t IniDocument::Index::FindPresentSection(std::string_view name) const {
+    const std::size_t found = FindSection(name);
+    return found != kNone && HoldsNonComment(found) ? found : kNone;
+}
+
+std::vector<std::size_t> IniDocument::Index::PresentRun(const SectionName& nameOf,
+                                                        std::size_t limit) const {
+    std::vector<std::size_t> places;
+    // Each section of the run is a different one: no more places than
+    // sections, and reserved room that stays unused costs nothing.
+    places.reserve(std::min(limit, sections.size()));
+    for (std::size_t i = 0; i < limit; ++i) {
+        const std::size_t found = FindPresentSection(nameOf(i));
+        if (found == kNone) {
+            break;
+        }
+        places.push_back(found);
+    }
+    return places;
 }
 
 void IniDocument::Index::PrefetchText(std::uint32_t at) const {
@@ -722,8 +747,11 @@ std::string_view IniDocument::Text() const {
 }
 
 bool IniDocument::HasSection(std::string_view section) const {
-    const std::size_t found = index_->FindSection(section);
-    return found != kNone && index_->HoldsNonComment(found);
+    return index_->FindPresentSection(section) != kNone;
+}
+
+std::size_t IniDocument::PresentRunLength(const SectionName& nameOf, std::size_t limit) const {
+    return index_->PresentRun(nameOf, limit).size();
 }
 
 void IniDocument::ReadFirstValues(std::string_view section, std::span<const std::string_view> keys,
@@ -810,19 +838,19 @@ void IniDocument::Close() {
     index_->text = TextOf(std::string());
 }
 
-void IniDocument::ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
-                                   std::span<const std::string_view> keys, const TakeValues& take) {
+void IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
+                                      std::span<const std::string_view> keys,
+                                      const RunCounted& counted, const TakeValues& take) {
     Index& index = *index_;
-    std::vector<std::size_t> places(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        places[i] = index.FindSection(nameOf(i));
+    const std::vector<std::size_t> places = index.PresentRun(nameOf, limit);
+    const std::size_t count = places.size();
+    if (counted) {
+        counted(count);
     }
     // needed[i]: where the text that sections i and later read begins.
     std::vector<std::uint32_t> needed(count + 1, UINT32_MAX);
     for (std::size_t i = count; i-- > 0;) {
-        const std::uint32_t begin =
-            places[i] == kNone ? UINT32_MAX : index.sections[places[i]].bodyBegin;
-        needed[i] = std::min(needed[i + 1], begin);
+        needed[i] = std::min(needed[i + 1], index.sections[places[i]].bodyBegin);
     }
     const IniText& text = *index.text;
     HugePageBytes& file = index.text->file;
@@ -832,12 +860,10 @@ void IniDocument::ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
     const bool twins = HasTwins(keys);
     for (std::size_t i = 0; i < count; ++i) {
         FirstValueFinder finder(keys, values, twins);
-        if (i + 1 < count && places[i + 1] != kNone) {
+        if (i + 1 < count) {
             index.PrefetchText(index.sections[places[i + 1]].bodyBegin);
         }
-        if (places[i] != kNone) {
-            index.Offer(places[i], finder);
-        }
+        index.Offer(places[i], finder);
         take(i, values);
         if (file.Size() > 0) {
             file.ReleaseBefore(textInFile + std::min<std::size_t>(needed[i + 1], text.view.size()));

@@ -116,17 +116,24 @@ class IniDocument {
     void Flush();
     void Close();
 
-    // Reads the sections named nameOf(0) to nameOf(count - 1) in that order,
-    // each as ReadFirstValues reads it, hands its values to take(i, values),
-    // and closes the document. Text behind the sections read that no later
-    // one of them needs is given back to the system as the reading goes, so
-    // that a large file's text and what is read from it are not held in full
-    // at the same time.
+    // The run of sections nameOf(0), nameOf(1), ... that HasSection finds,
+    // ending before the first it does not find or after limit of them.
     using SectionName = std::function<std::string(std::size_t)>;
+    std::size_t PresentRunLength(const SectionName& nameOf, std::size_t limit) const;
+
+    // Reads the sections of that run in order, each as ReadFirstValues reads
+    // it, hands its values to take(i, values) and closes the document;
+    // counted(length) hears the run's length before the first section is
+    // read. Each section is found once. Text behind the sections read that no
+    // later one of them needs is given back to the system as the reading
+    // goes, so that a large file's text and what is read from it are not held
+    // in full at the same time.
+    using RunCounted = std::function<void(std::size_t)>;
     using TakeValues =
         std::function<void(std::size_t, std::span<const std::optional<std::string_view>>)>;
-    void ReadOnceAndClose(std::size_t count, const SectionName& nameOf,
-                          std::span<const std::string_view> keys, const TakeValues& take);
+    void ReadRunOnceAndClose(const SectionName& nameOf, std::size_t limit,
+                             std::span<const std::string_view> keys, const RunCounted& counted,
+                             const TakeValues& take);
 
     TextEncoding Encoding() const;
 

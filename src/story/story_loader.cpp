@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::string_view kDialogPrefix = "dialog";
 
+// The story is the run of dialog sections from dialog0 up to the first number
+// that has none; dialogs after a gap are never read. Dialog numbers are 32-bit.
+constexpr std::size_t kMostDialogs = INT32_MAX;
+
+std::string DialogSectionAt(std::size_t j) {
+    return DialogSection(static_cast<std::int64_t>(j));
+}
+
 constexpr std::array<std::string_view, kDialogKeyCount> kDialogKeyNames = [] {
     std::array<std::string_view, kDialogKeyCount> names;
     for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
@@ -103,13 +111,7 @@ std::optional<std::int32_t> DialogNumberOf(std::string_view sectionName) {
 }
 
 std::size_t StoryLength(const IniDocument& story) {
-    // The story is the run of dialog sections from dialog0 up to the first
-    // number that has none; dialogs after a gap are never read.
-    std::size_t count = 0;
-    while (count < static_cast<std::size_t>(INT32_MAX) && story.HasSection(DialogSection(count))) {
-        ++count;
-    }
-    return count;
+    return story.PresentRunLength(DialogSectionAt, kMostDialogs);
 }
 
 DialogTable ReadStory(const IniDocument& story) {
@@ -119,7 +121,7 @@ DialogTable ReadStory(const IniDocument& story) {
     for (std::size_t j = 0; j < count; ++j) {
         TdialogClass& dialog = dialogs.emplace_back();
         dialog.id = static_cast<std::int32_t>(j);
-        FillDialog(story, DialogSection(static_cast<std::int64_t>(j)), dialog);
+        FillDialog(story, DialogSectionAt(j), dialog);
     }
     return dialogs;
 }
@@ -129,17 +131,22 @@ std::optional<DialogTable> LoadStory(const std::string& path) {
         return std::nullopt;
     }
     IniDocument story = IniDocument::Open(path);
-    return ReadStoryOnceAndClose(story, StoryLength(story), {});
+    return ReadStoryOnceAndClose(story, {}, {});
 }
 
-DialogTable ReadStoryOnceAndClose(IniDocument& story, std::size_t count, const DialogRead& read) {
+DialogTable ReadStoryOnceAndClose(IniDocument& story, const StoryCounted& counted,
+                                  const DialogRead& read) {
     DialogTable dialogs;
-    dialogs.reserve(count);
     // The story file is read once and closed: its text goes as the table
     // fills.
-    story.ReadOnceAndClose(
-        count, [](std::size_t j) { return DialogSection(static_cast<std::int64_t>(j)); },
-        kDialogKeyNames,
+    story.ReadRunOnceAndClose(
+        DialogSectionAt, kMostDialogs, kDialogKeyNames,
+        [&](std::size_t count) {
+            dialogs.reserve(count);
+            if (counted) {
+                counted(count);
+            }
+        },
         [&](std::size_t j, std::span<const std::optional<std::string_view>> values) {
             TdialogClass& dialog = dialogs.emplace_back();
             dialog.id = static_cast<std::int32_t>(j);

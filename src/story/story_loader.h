@@ -23,7 +23,8 @@ std::optional<DialogTable> LoadStory(const std::string& path = kStoryFileName);
 // The dialog table an open story file gives, by the rules above.
 DialogTable ReadStory(const IniDocument& story);
 
-// How many dialogs that table holds, without reading them.
+// How many dialogs that table holds, without reading them: for a caller
+// that reads them otherwise.
 std::size_t StoryLength(const IniDocument& story);
 
 // Dialog number's record as the player reads it from the first section of its
@@ -43,10 +44,13 @@ using DialogRead = std::function<void(const TdialogClass&, DialogValues)>;
 // the values stay valid until the story file is written or closed.
 TdialogClass ReadDialog(const IniDocument& story, std::int32_t number, const DialogRead& read);
 
-// The table of the first count dialogs as LoadStory reads it, reading the
-// file once and closing it; each dialog goes to read as soon as it is read,
-// with values that stay valid only during that call.
-DialogTable ReadStoryOnceAndClose(IniDocument& story, std::size_t count, const DialogRead& read);
+// The table LoadStory reads, reading the file once and closing it: counted
+// hears the table's length before the first dialog is read, and each dialog
+// goes to read as soon as it is read, with values that stay valid only during
+// that call. Each dialog's section is found once.
+using StoryCounted = std::function<void(std::size_t)>;
+DialogTable ReadStoryOnceAndClose(IniDocument& story, const StoryCounted& counted,
+                                  const DialogRead& read);
 
 // The name of dialog n's section: "dialog" and n in decimal.
 std::string DialogSection(std::int64_t number);

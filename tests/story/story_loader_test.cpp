@@ -222,8 +222,14 @@ TEST(StoryLoaderTest, ReadingOnceHandsEachDialogWithTheValuesReadTextGives) {
     const IniDocument written = IniDocument::FromBytes("game.ini", story);
     IniDocument read = IniDocument::FromBytes("game.ini", story);
     std::vector<std::int32_t> handed;
+    std::vector<std::size_t> counted;
     const DialogTable dialogs = ReadStoryOnceAndClose(
-        read, StoryLength(written), [&](const TdialogClass& dialog, DialogValues values) {
+        read,
+        [&](std::size_t count) {
+            EXPECT_TRUE(handed.empty()) << "the length is told before the first dialog";
+            counted.push_back(count);
+        },
+        [&](const TdialogClass& dialog, DialogValues values) {
             handed.push_back(dialog.id);
             ASSERT_EQ(values.size(), kDialogKeyCount);
             for (std::size_t k = 0; k < kDialogKeyCount; ++k) {
@@ -235,6 +241,7 @@ TEST(StoryLoaderTest, ReadingOnceHandsEachDialogWithTheValuesReadTextGives) {
             }
         });
     EXPECT_EQ(handed, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(counted, (std::vector<std::size_t>{StoryLength(written)}));
     EXPECT_EQ(read.Text(), "");
     ASSERT_EQ(dialogs.size(), 2U);
     EXPECT_EQ(dialogs[0].message, "quoted");

@@ -496,6 +496,10 @@ DialogRenumbering RenumberDialogs(std::string_view storyBytes, const DialogMappi
     DialogRenumbering result;
     const bool utf16 = IsUtf16(storyBytes);
     DialogPlaces places;
+    // Room for a place every 64 bytes, more than stories of any ordinary shape
+    // hold (about one every 120), so that the list is seldom copied as it
+    // grows; room left unused is never touched.
+    places.places.reserve(storyBytes.size() / 64);
     const IniDocument story = IniDocument::FromBytesInPlace(kStoryFileName, storyBytes, &places);
     const TextEncoding encoding = story.Encoding();
     const std::string_view text = story.Text();

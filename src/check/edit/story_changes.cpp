@@ -13,6 +13,7 @@
 #include "check/terminal_text.h"
 #include "check/tool_files.h"
 #include "story/dialog_keys.h"
+#include "story/heap_huge_pages.h"
 #include "story/ini_document.h"
 #include "story/story_loader.h"
 
@@ -68,7 +69,11 @@ std::vector<bool> ReachableFromStart(
 // closes it.
 Version Read(IniDocument story) {
     Version version;
-    version.dialogs = ReadStoryOnceAndClose(story, StoryLength(story), {});
+    // The table's strings, about as large as the text, come from huge pages
+    // of the heap, as they do in the player's load of a large story; what was
+    // read before took what the reader grew.
+    GrowHeapInHugePages(story.Text().size());
+    version.dialogs = ReadStoryOnceAndClose(story, {}, {});
     version.targets.reserve(version.dialogs.size());
     version.messageHashes.reserve(version.dialogs.size());
     for (const TdialogClass& dialog : version.dialogs) {
