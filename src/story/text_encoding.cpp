@@ -171,8 +171,10 @@ std::optional<std::size_t> ValidSequencesUpTo(std::string_view text, std::size_t
 #if defined(__SSE2__)
 
 // Sixteen bytes of UTF-8 text judged at once where they hold only ASCII and
-// two-byte sequences, which is most story text: there the bytes C2 to DF lead
-// and exactly the bytes after them are continuation bytes, 80 to BF.
+// sequences of two or three bytes whose second byte may be any continuation
+// byte, which is most story text: there the leads are C2 to DF and E1 to EF
+// but for ED, and exactly the one or two bytes after each lead are
+// continuation bytes, 80 to BF.
 class Utf8Sixteen {
   public:
     enum class Verdict { Valid, Invalid, OtherBytes };
@@ -182,31 +184,48 @@ class Utf8Sixteen {
     Verdict Judge(const char* sixteen) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen));
         const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-        if ((high | leadBefore_) == 0) {
+        if ((high | expectedAfter_) == 0) {
             return Verdict::Valid;
         }
-        // As signed bytes the continuation bytes are -128 to -65, the leads
-        // -62 to -33.
+        // As signed bytes the continuation bytes are -128 to -65, the
+        // two-byte leads -62 to -33 and the three-byte leads -32 to -17.
         const auto continuations =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
-        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        const auto leads2 = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
             _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
-        if ((high & ~(continuations | leads)) != 0) {
-            return Verdict::OtherBytes;
+        unsigned leads3 = 0;
+        if ((high & ~(continuations | leads2)) != 0) {
+            // E0 and ED limit the byte after them: they are read one at a time.
+            const __m128i limiting = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(-32)),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(-19)));
+            leads3 = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(
+                limiting, _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-33)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8(-16))))));
+            if ((high & ~(continuations | leads2 | leads3)) != 0) {
+                return Verdict::OtherBytes;
+            }
         }
-        if (continuations != (((leads << 1) | leadBefore_) & 0xFFFFU)) {
+        const unsigned expected = (leads2 << 1) | (leads3 << 1) | (leads3 << 2) | expectedAfter_;
+        if (continuations != (expected & 0xFFFFU)) {
             return Verdict::Invalid;
         }
-        leadBefore_ = leads >> 15;
+        expectedAfter_ = expected >> 16;
+        lastLeads3_ = leads3;
         return Verdict::Valid;
     }
 
-    // Whether the last sixteen bytes judged valid ended on a lead: 1 or 0.
-    std::size_t LeadBefore() const { return leadBefore_; }
-    void StartAfterSequence() { leadBefore_ = 0; }
+    // How many bytes before the next sixteen the sequence that the last ones
+    // judged valid left unfinished began: 0 to 2.
+    std::size_t LeadBefore() const {
+        // Only a lead among the last two bytes leaves its sequence unfinished.
+        return expectedAfter_ == 0 ? 0 : (lastLeads3_ >> 14 & 1U) != 0 ? 2 : 1;
+    }
+    void StartAfterSequence() { expectedAfter_ = 0; }
 
   private:
-    unsigned leadBefore_ = 0;
+    // The continuation bytes the next sixteen must begin with, by their bit.
+    unsigned expectedAfter_ = 0;
+    unsigned lastLeads3_ = 0;
 };
 
 #endif
