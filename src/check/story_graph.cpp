@@ -1,56 +1,66 @@
 #include "check/story_graph.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
-// Each dialog's neighbours in one flat array: those of dialog d are
-// targets[first[d]] to targets[first[d + 1] - 1]. Two arrays for the whole
-// story instead of a list per dialog.
-struct Adjacency {
-    std::vector<std::size_t> first;
-    std::vector<std::int32_t> targets;
+// The edges reversed: the dialogs that lead to dialog d are
+// from[first[d]] to from[first[d + 1] - 1]. Two flat arrays for the whole
+// story instead of a list per dialog; a story file has fewer than 2^32 lines,
+// so its dialogs and answers are counted in 32 bits.
+struct Predecessors {
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> from;
 };
 
-// Marks every dialog reachable from the starts along the given adjacency.
-std::vector<bool> Flood(const Adjacency& next, std::vector<std::int32_t> pending) {
-    std::vector<bool> seen(next.first.size() - 1, false);
+// Marks every dialog reachable from the starts, where forEachNext(d, visit)
+// visits each dialog that d leads to.
+template <typename ForEachNext>
+std::vector<bool> Flood(std::size_t count, std::vector<std::uint32_t> pending,
+                        const ForEachNext& forEachNext) {
+    std::vector<bool> seen(count, false);
     // Each dialog waits at most once: the list never grows past them.
-    pending.reserve(seen.size());
-    for (const std::int32_t start : pending) {
+    pending.reserve(count);
+    for (const std::uint32_t start : pending) {
         seen[start] = true;
     }
     while (!pending.empty()) {
-        const auto at = static_cast<std::size_t>(pending.back());
+        const std::uint32_t at = pending.back();
         pending.pop_back();
-        for (std::size_t k = next.first[at]; k < next.first[at + 1]; ++k) {
-            const std::int32_t to = next.targets[k];
+        forEachNext(at, [&](std::uint32_t to) {
             if (!seen[to]) {
                 seen[to] = true;
                 pending.push_back(to);
             }
-        }
+        });
     }
     return seen;
 }
 
-// The edges reversed, in the same form.
-Adjacency Reversed(const Adjacency& forward) {
-    const std::size_t count = forward.first.size() - 1;
-    Adjacency backward;
+Predecessors ReversedAnswers(std::span<const AnswerTargetList> targets) {
+    const std::size_t count = targets.size();
+    Predecessors backward;
     backward.first.assign(count + 1, 0);
-    for (const std::int32_t to : forward.targets) {
-        ++backward.first[static_cast<std::size_t>(to) + 1];
+    for (const AnswerTargetList& list : targets) {
+        for (const std::int32_t to : list) {
+            if (to >= 0) {
+                ++backward.first[static_cast<std::size_t>(to) + 1];
+            }
+        }
     }
     for (std::size_t d = 0; d < count; ++d) {
         backward.first[d + 1] += backward.first[d];
     }
-    backward.targets.assign(forward.targets.size(), 0);
-    std::vector<std::size_t> filled(backward.first.begin(), backward.first.end() - 1);
-    for (std::size_t from = 0; from < count; ++from) {
-        for (std::size_t k = forward.first[from]; k < forward.first[from + 1]; ++k) {
-            const auto to = static_cast<std::size_t>(forward.targets[k]);
-            backward.targets[filled[to]++] = static_cast<std::int32_t>(from);
+    backward.from.assign(backward.first[count], 0);
+    std::vector<std::uint32_t> filled(backward.first.begin(), backward.first.end() - 1);
+    for (std::size_t at = 0; at < count; ++at) {
+        for (const std::int32_t to : targets[at]) {
+            if (to >= 0) {
+                backward.from[filled[static_cast<std::size_t>(to)]++] =
+                    static_cast<std::uint32_t>(at);
+            }
         }
     }
     return backward;
@@ -69,30 +79,33 @@ StoryGraph AnalyseStory(const DialogTable& dialogs) {
 
 StoryGraph AnalyseAnswerTargets(std::span<const AnswerTargetList> targets) {
     const std::size_t count = targets.size();
-    Adjacency forward;
-    forward.first.reserve(count + 1);
-    // Room for every answer: the targets are never copied as they grow, and
-    // the room they leave unused is never touched.
-    forward.targets.reserve(4 * count);
-    forward.first.push_back(0);
     StoryGraph graph;
     graph.ending.assign(count, true);
-    std::vector<std::int32_t> endings;
+    std::vector<std::uint32_t> endings;
     for (std::size_t at = 0; at < count; ++at) {
-        for (const std::int32_t to : targets[at]) {
-            if (to >= 0) {
-                forward.targets.push_back(to);
-                graph.ending[at] = false;
-            }
-        }
-        forward.first.push_back(forward.targets.size());
+        graph.ending[at] = std::all_of(targets[at].begin(), targets[at].end(),
+                                       [](std::int32_t to) { return to < 0; });
         if (graph.ending[at]) {
-            endings.push_back(static_cast<std::int32_t>(at));
+            endings.push_back(static_cast<std::uint32_t>(at));
         }
     }
+    // Forward, each dialog's answers are one small array of their own.
+    const auto answersOf = [&](std::uint32_t at, const auto& visit) {
+        for (const std::int32_t to : targets[at]) {
+            if (to >= 0) {
+                visit(static_cast<std::uint32_t>(to));
+            }
+        }
+    };
     graph.reachable =
-        count == 0 ? std::vector<bool>() : Flood(forward, std::vector<std::int32_t>{0});
-    const std::vector<bool> leadsToEnding = Flood(Reversed(forward), endings);
+        count == 0 ? std::vector<bool>() : Flood(count, std::vector<std::uint32_t>{0}, answersOf);
+    const Predecessors backward = ReversedAnswers(targets);
+    const auto predecessorsOf = [&](std::uint32_t at, const auto& visit) {
+        for (std::uint32_t k = backward.first[at]; k < backward.first[at + 1]; ++k) {
+            visit(backward.from[k]);
+        }
+    };
+    const std::vector<bool> leadsToEnding = Flood(count, endings, predecessorsOf);
     graph.trapped.assign(count, false);
     for (std::size_t at = 0; at < count; ++at) {
         graph.trapped[at] = graph.reachable[at] && !leadsToEnding[at];
