@@ -16,23 +16,25 @@ struct Predecessors {
 };
 
 // Marks every dialog reachable from the starts, where forEachNext(d, visit)
-// visits each dialog that d leads to.
-template <typename ForEachNext>
-std::vector<bool> Flood(std::size_t count, std::vector<std::uint32_t> pending,
-                        const ForEachNext& forEachNext) {
+// visits each dialog that d leads to and ahead(d) asks for what forEachNext
+// reads of d to be fetched.
+template <typename ForEachNext, typename Ahead>
+std::vector<bool> Flood(std::size_t count, std::vector<std::uint32_t> waiting,
+                        const ForEachNext& forEachNext, const Ahead& ahead) {
     std::vector<bool> seen(count, false);
-    // Each dialog waits at most once: the list never grows past them.
-    pending.reserve(count);
-    for (const std::uint32_t start : pending) {
+    // Each dialog waits at most once: the list never grows past them. The
+    // dialogs are walked in the order they were found, so that each one's
+    // neighbours are fetched long before they are read.
+    waiting.reserve(count);
+    for (const std::uint32_t start : waiting) {
         seen[start] = true;
     }
-    while (!pending.empty()) {
-        const std::uint32_t at = pending.back();
-        pending.pop_back();
-        forEachNext(at, [&](std::uint32_t to) {
+    for (std::size_t next = 0; next < waiting.size(); ++next) {
+        forEachNext(waiting[next], [&](std::uint32_t to) {
             if (!seen[to]) {
                 seen[to] = true;
-                pending.push_back(to);
+                ahead(to);
+                waiting.push_back(to);
             }
         });
     }
@@ -97,15 +99,19 @@ StoryGraph AnalyseAnswerTargets(std::span<const AnswerTargetList> targets) {
             }
         }
     };
-    graph.reachable =
-        count == 0 ? std::vector<bool>() : Flood(count, std::vector<std::uint32_t>{0}, answersOf);
+    graph.reachable = count == 0
+                          ? std::vector<bool>()
+                          : Flood(count, std::vector<std::uint32_t>{0}, answersOf,
+                                  [&](std::uint32_t at) { __builtin_prefetch(&targets[at]); });
     const Predecessors backward = ReversedAnswers(targets);
     const auto predecessorsOf = [&](std::uint32_t at, const auto& visit) {
         for (std::uint32_t k = backward.first[at]; k < backward.first[at + 1]; ++k) {
             visit(backward.from[k]);
         }
     };
-    const std::vector<bool> leadsToEnding = Flood(count, endings, predecessorsOf);
+    const std::vector<bool> leadsToEnding =
+        Flood(count, endings, predecessorsOf,
+              [&](std::uint32_t at) { __builtin_prefetch(&backward.first[at]); });
     graph.trapped.assign(count, false);
     for (std::size_t at = 0; at < count; ++at) {
         graph.trapped[at] = graph.reachable[at] && !leadsToEnding[at];
