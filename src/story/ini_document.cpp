@@ -636,7 +636,7 @@ TextRef IniDocument::Index::InText(std::string_view part) const {
             static_cast<std::uint32_t>(part.size())};
 }
 
-std::string_view IniDocument::Index::View(TextRef ref) const {
+inline std::string_view IniDocument::Index::View(TextRef ref) const {
     if ((ref.at & kWrittenBit) != 0) {
         return written[ref.at & ~kWrittenBit];
     }
