@@ -265,22 +265,13 @@ void StoryLines::OnKey(const IniLine& line) {
             ? std::optional<std::size_t>(nextKey_)
             : FindDialogKey(line.key);
     nextKey_ = index ? *index + 1 : 0;
-    const auto key = [&line] { return std::string(line.key); };
     if (!index) {
-        // A story tends to repeat one unknown key: its hint is found once.
-        if (line.key != lastUnknownKey_) {
-            lastUnknownKey_.assign(line.key);
-            lastUnknownKeyHint_ = UnknownKeyHint(line.key);
-        }
-        Add(line, Severity::Warning, "unknown-key",
-            TerminalText(key()) + " is not a dialog key and is never read" + lastUnknownKeyHint_);
+        AddUnknownKey(line);
         return;
     }
     std::uint32_t& seen = current_->keys[*index];
     if (seen != 0) {
-        Add(line, Severity::Warning, "duplicate-key",
-            TerminalText(key()) + " is written again in [" + TerminalText(currentName_) +
-                "] and never read; the first one, at line " + std::to_string(seen) + ", counts");
+        AddDuplicateKey(line, seen);
         return;
     }
     seen = static_cast<std::uint32_t>(line.number);
@@ -295,6 +286,22 @@ void StoryLines::OnKey(const IniLine& line) {
         continuedKey_ = kDialogKeys[*index].name;
         continuedLine_ = line.number;
     }
+}
+
+void StoryLines::AddUnknownKey(const IniLine& line) {
+    // A story tends to repeat one unknown key: its hint is found once.
+    if (line.key != lastUnknownKey_) {
+        lastUnknownKey_.assign(line.key);
+        lastUnknownKeyHint_ = UnknownKeyHint(line.key);
+    }
+    Add(line, Severity::Warning, "unknown-key",
+        TerminalText(line.key) + " is not a dialog key and is never read" + lastUnknownKeyHint_);
+}
+
+void StoryLines::AddDuplicateKey(const IniLine& line, std::uint32_t first) {
+    Add(line, Severity::Warning, "duplicate-key",
+        TerminalText(line.key) + " is written again in [" + TerminalText(currentName_) +
+            "] and never read; the first one, at line " + std::to_string(first) + ", counts");
 }
 
 void StoryLines::CheckQuotes(const IniLine& line, std::size_t key) {

@@ -64,6 +64,10 @@ class StoryLines : public IniLineObserver {
     DialogLines& Insert(std::int32_t number);
     void OnHeader(const IniLine& line);
     void OnKey(const IniLine& line);
+    // The findings of a key that is no dialog key or is written again, kept
+    // out of the way of the keys that are neither.
+    [[gnu::cold]] void AddUnknownKey(const IniLine& line);
+    [[gnu::cold]] void AddDuplicateKey(const IniLine& line, std::uint32_t first);
     void OnBare(const IniLine& line);
     void CheckQuotes(const IniLine& line, std::size_t key);
     void Add(const IniLine& line, Severity severity, FindingId id, std::string message);
