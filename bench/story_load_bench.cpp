@@ -411,6 +411,11 @@ void PrintGoals(const std::vector<SizeResult>& results, double idleMiB) {
             if (previous != nullptr && r.story.dialogs == previous->story.dialogs * 10) {
                 const double growth = oursMs / median(previous->samples[1]);
                 line("ours growth to " + dialogs + " <= 11" + suffix, growth, growth <= 11);
+                // The machine's own cost per byte grows with the file (caches,
+                // fresh pages), and the floor shows by how much.
+                const double floorGrowth = median(r.samples[0]) / median(previous->samples[0]);
+                std::printf("  %-56s %8.2f\n", ("  the floor's own growth to " + dialogs).c_str(),
+                            floorGrowth);
             }
             previous = &r;
         }
