@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -44,6 +45,36 @@ std::string_view Trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+std::uint64_t Eight(const char* at) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+std::uint32_t Four(const char* at) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+// Whether a and b hold the same bytes; a key is short enough to be compared
+// in two overlapping words instead of through a call.
+bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    if (size >= 8 && size <= 16) {
+        return Eight(a.data()) == Eight(b.data()) &&
+               Eight(a.data() + size - 8) == Eight(b.data() + size - 8);
+    }
+    if (size >= 4 && size < 8) {
+        return Four(a.data()) == Four(b.data()) &&
+               Four(a.data() + size - 4) == Four(b.data() + size - 4);
+    }
+    return a == b;
 }
 
 // An answer's key past the fourth ("fifthAnswer", "sixthDirection"): the
@@ -261,7 +292,7 @@ void StoryLines::OnKey(const IniLine& line) {
     // Keys mostly follow each other in the table's order and spelling: the
     // key after the last one is tried first.
     const std::optional<std::size_t> index =
-        nextKey_ < kDialogKeyCount && line.key == kDialogKeys[nextKey_].name
+        nextKey_ < kDialogKeyCount && SameBytes(line.key, kDialogKeys[nextKey_].name)
             ? std::optional<std::size_t>(nextKey_)
             : FindDialogKey(line.key);
     nextKey_ = index ? *index + 1 : 0;

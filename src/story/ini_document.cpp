@@ -207,11 +207,25 @@ struct BodyLine {
     std::string_view value;  // Key and Bare
 };
 
+// The position of the first "=" in line, or npos. A key is mostly short: the
+// first sixteen bytes are compared together before the rest is searched.
+std::size_t FirstEquals(std::string_view line) {
+#if defined(__SSE2__)
+    if (line.size() >= sizeof(__m128i)) {
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data())), _mm_set1_epi8('=')));
+        return found != 0 ? static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)))
+                          : line.find('=', sizeof(__m128i));
+    }
+#endif
+    return line.find('=');
+}
+
 BodyLine ClassifyBodyLine(std::string_view line) {
     if (line.front() == ';') {
         return {IniLineKind::Comment, line, {}};
     }
-    if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+    if (const std::size_t equals = FirstEquals(line); equals != std::string_view::npos) {
         const std::string_view key = Trim(line.substr(0, equals));
         return {key.empty() ? IniLineKind::Bare : IniLineKind::Key, key,
                 Trim(line.substr(equals + 1))};
