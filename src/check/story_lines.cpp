@@ -208,12 +208,7 @@ void StoryLines::Add(const IniLine& line, Severity severity, FindingId id, std::
 void StoryLines::OnLine(const IniLine& line) {
     const bool looksLikeHeader = line.kind != IniLineKind::Header && line.text.front() == '[';
     if (looksLikeHeader) {
-        const std::size_t close = line.text.find(']');
-        Add(line, Severity::Warning, "not-a-header",
-            close == std::string_view::npos
-                ? "this line has no closing \"]\", so it is no section header"
-                : "text follows the closing \"]\", so this line is no section header; "
-                  "what follows it belongs to the section above");
+        AddNotAHeader(line);
     }
     if (line.kind != IniLineKind::Bare || looksLikeHeader) {
         continuedKey_ = {};
@@ -235,8 +230,7 @@ void StoryLines::OnLine(const IniLine& line) {
     }
     if (line.kind == IniLineKind::Dropped || inCommentBlock_) {
         if (!looksLikeHeader) {
-            Add(line, Severity::Warning, "key-before-section",
-                "this line stands above the first section header and is never read");
+            AddNeverRead(line);
         }
         return;
     }
@@ -245,6 +239,20 @@ void StoryLines::OnLine(const IniLine& line) {
     } else if (!looksLikeHeader) {
         OnBare(line);
     }
+}
+
+void StoryLines::AddNotAHeader(const IniLine& line) {
+    const std::size_t close = line.text.find(']');
+    Add(line, Severity::Warning, "not-a-header",
+        close == std::string_view::npos
+            ? "this line has no closing \"]\", so it is no section header"
+            : "text follows the closing \"]\", so this line is no section header; "
+              "what follows it belongs to the section above");
+}
+
+void StoryLines::AddNeverRead(const IniLine& line) {
+    Add(line, Severity::Warning, "key-before-section",
+        "this line stands above the first section header and is never read");
 }
 
 void StoryLines::OnHeader(const IniLine& line) {

@@ -62,6 +62,10 @@ class StoryLines : public IniLineObserver {
   private:
     DialogLines* Find(std::int32_t number);
     DialogLines& Insert(std::int32_t number);
+    // The findings of lines that are never read, kept out of the way of the
+    // lines that are.
+    [[gnu::cold]] void AddNotAHeader(const IniLine& line);
+    [[gnu::cold]] void AddNeverRead(const IniLine& line);
     void OnHeader(const IniLine& line);
     void OnKey(const IniLine& line);
     // The findings of a key that is no dialog key or is written again, kept
