@@ -64,11 +64,8 @@ void GrowHeapInHugePages(std::size_t bytes) {
     // pages of it can be huge pages. Under a sanitizer's allocator, or once
     // the threshold is fixed by the environment, the heap has not grown.
     const std::uintptr_t after = Address(sbrk(0));
-    const std::uintptr_t begin = (before + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
-    const std::uintptr_t end = after / kHugePageSize * kHugePageSize;
-    if (end > begin) {
-        // Advice only: without huge pages the memory works the same.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (after > before) {
+        AdviseHugePages(reinterpret_cast<void*>(before), after - before);
     }
     // The last piece, next to the heap's top, goes first, so that each freed
     // piece joins the top and the strings are cut from it in order.
