@@ -25,3 +25,13 @@ int ReadToEnd(int fd, std::size_t limit, HugePageBytes& bytes) {
         bytes.SetSize(bytes.Size() + static_cast<std::size_t>(got));
     }
 }
+
+HugePageBytes ReadInHugePages(const OpenedFile& opened, const std::string& path,
+                              std::size_t limit) {
+    HugePageBytes bytes;
+    bytes.Reserve(opened.size + 1);
+    if (const int error = ReadToEnd(opened.file.Get(), limit, bytes); error != 0) {
+        RaiseCannotOpen(path, error);
+    }
+    return bytes;
+}

@@ -710,11 +710,7 @@ IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
     // kept there as the document's text. Its index and the values its readers
     // copy out, which together take about as much as the text, come from huge
     // pages of the heap.
-    HugePageBytes bytes;
-    bytes.Reserve(opened->size + 1);
-    if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
-        RaiseCannotOpen(path, error);
-    }
+    HugePageBytes bytes = ReadInHugePages(*opened, path, kIniSizeLimit);
     IniDocument document(std::move(path));
     RefuseTooLarge(bytes.View(), document.path_);
     GrowHeapInHugePages(bytes.Size());

@@ -30,12 +30,7 @@ std::string Beside(const std::string& folder, const std::string& name) {
 // story then costs a few page faults instead of one for every 4 KiB.
 HugePageBytes ReadStoryBytes(const std::string& path) {
     const std::optional<OpenedFile> opened = OpenWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
-    HugePageBytes bytes;
-    bytes.Reserve(opened->size + 1);
-    if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
-        RaiseCannotOpen(path, error);
-    }
-    return bytes;
+    return ReadInHugePages(*opened, path, kIniSizeLimit);
 }
 
 // The story folder's own save (the author's test save) follows its dialog to
