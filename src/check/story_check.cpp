@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "check/answer_number.h"
+#include "check/dialog_checker.h"
+#include "check/dialog_handoff.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "check/terminal_text.h"
@@ -24,227 +25,6 @@
 #include "story/text_encoding.h"
 
 namespace {
-
-constexpr std::size_t kMessage = DialogKeyIndex("message");
-constexpr std::size_t kImage = DialogKeyIndex("image");
-constexpr std::size_t kMusic = DialogKeyIndex("music");
-constexpr std::size_t kVideo = DialogKeyIndex("video");
-constexpr std::size_t kPrevMusicStop = DialogKeyIndex("prevMusicStop");
-
-std::string Quoted(std::string_view text) {
-    return "\"" + TerminalText(text) + "\"";
-}
-
-class DialogChecker {
-  public:
-    // count: the dialogs in the story's table.
-    // textIsUtf8: whether the story file's whole text is UTF-8. Every value
-    // is a piece of the text cut next to ASCII bytes: where the whole text is
-    // UTF-8, so is each value.
-    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings,
-                  bool textIsUtf8)
-        : count_(count),
-          lines_(lines),
-          media_(media),
-          findings_(findings),
-          textIsUtf8_(textIsUtf8) {}
-
-    // written: what the dialog's values say, added at place at.
-    void Check(const TdialogClass& dialog, const DialogLines& lines, const WrittenValues& written,
-               std::size_t at) {
-        const std::array<const std::string*, 4> answers = {
-            &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
-        const std::array<std::int32_t, 4> directions = {
-            dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
-            dialog.fourthDirection};
-        const bool ending = std::none_of(directions.begin(), directions.end(), [&](std::int32_t d) {
-            return d > 0 && static_cast<std::size_t>(d) < count_;
-        });
-        for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(written.DirectionNotNumber(at, a), lines, a, *answers[a], directions[a],
-                        ending);
-            CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
-        }
-        CheckText(lines.keys[kMessage], kMessage, dialog.message);
-        for (std::size_t a = 0; a < 4; ++a) {
-            CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
-        }
-        CheckFlag(written.FlagWordAgainstReading(at), lines, dialog.prevMusicStop);
-        if (!dialog.image.empty()) {
-            media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
-        }
-        if (!dialog.music.empty()) {
-            media_.CheckMusic(dialog.music, lines.keys[kMusic], findings_);
-        }
-        if (!dialog.video.empty()) {
-            media_.CheckVideo(dialog.video, lines.keys[kVideo], findings_);
-        }
-    }
-
-  private:
-    void Add(std::size_t line, Severity severity, FindingId id, std::string message) {
-        findings_.push_back({line, severity, id, std::move(message)});
-    }
-
-    // notNumber: the direction's text where it reads as 0 and is no number.
-    void CheckAnswer(std::optional<std::string_view> notNumber, const DialogLines& lines,
-                     std::size_t a, const std::string& answer, std::int32_t direction,
-                     bool ending) {
-        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
-        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
-        const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
-        const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
-        if (directionLine != 0 && direction == 0 &&
-            !lines.WrittenAsSingleDigit(kDirectionKeys[a]) && notNumber) {
-            Add(directionLine, Severity::Error, "direction-not-number",
-                std::string(directionKey) + " " + Quoted(*notNumber) +
-                    " is not a number, so it reads as 0 and the answer leads nowhere");
-            return;
-        }
-        const bool inside = direction > 0 && static_cast<std::size_t>(direction) < count_;
-        if (direction != 0 && !inside) {
-            Add(directionLine, Severity::Error, "direction-outside",
-                std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", which is not in the story" + WhyNotInTheStory(direction));
-        } else if (inside && answer.empty()) {
-            Add(directionLine, Severity::Warning, "direction-without-answer",
-                std::string(directionKey) + " leads to dialog " + std::to_string(direction) +
-                    ", but " + std::string(answerKey) +
-                    " is empty, so the reader never sees this answer");
-        } else if (direction == 0 && !answer.empty()) {
-            // A story file's findings are far fewer than 2^32: it has fewer
-            // lines than that.
-            nowhere_.push_back(
-                {static_cast<std::uint32_t>(findings_.size()),
-                 static_cast<std::uint8_t>(NowhereMessageIndex(a, directionLine == 0, ending))});
-            Add(answerLine, Severity::Note, "answer-leads-nowhere", {});
-        }
-    }
-
-  public:
-    // Gives the findings that an answer leads nowhere their messages, once
-    // every dialog is checked: the copies of the sixteen messages then stand
-    // together in memory instead of between the dialogs' texts, and go as
-    // quickly as those do.
-    void WriteNowhereMessages() {
-        for (const NowhereFinding& finding : nowhere_) {
-            findings_[finding.at].message = NowhereMessage(finding.message);
-        }
-        nowhere_.clear();
-    }
-
-  private:
-    static std::size_t NowhereMessageIndex(std::size_t a, bool noDirection, bool ending) {
-        return a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0);
-    }
-
-    // The most common finding of all has sixteen messages: each is built
-    // once, when it is first needed.
-    const std::string& NowhereMessage(std::size_t index) {
-        std::string& message = nowhereMessages_[index];
-        if (!message.empty()) {
-            return message;
-        }
-        const std::size_t a = index / 4;
-        const bool noDirection = (index & 2U) != 0;
-        const bool ending = (index & 1U) != 0;
-        const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
-        const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
-        message += answerKey;
-        message += " leads nowhere: ";
-        if (noDirection) {
-            message += "there is no ";
-            message += directionKey;
-        } else {
-            message += directionKey;
-            message += " is 0";
-        }
-        message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                            "restart"
-                          : "; choosing it does nothing";
-        return message;
-    }
-
-    // What the author wrote for a dialog that is not in the story, where the
-    // reader does not read it.
-    std::string WhyNotInTheStory(std::int32_t number) const {
-        const std::string dialog = "dialog " + std::to_string(number);
-        const DialogLines* written = lines_.Dialog(number);
-        if (written != nullptr && written->header != 0) {
-            const std::string at = " at line " + std::to_string(written->header);
-            if (static_cast<std::size_t>(number) == count_) {
-                return "; [dialog" + std::to_string(number) + "]" + at + " holds no keys";
-            }
-            return "; " + dialog + " is written" + at + " but never read: dialog " +
-                   std::to_string(count_) + " is missing";
-        }
-        const auto misnamed = lines_.MisnamedDialogs().find(number);
-        if (misnamed != lines_.MisnamedDialogs().end()) {
-            return "; the header at line " + std::to_string(misnamed->second) + " is meant as " +
-                   dialog + " but is not read as one";
-        }
-        return {};
-    }
-
-    void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer) {
-        const int place = static_cast<int>(a) + 1;
-        if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
-            Add(line, Severity::Note, "answer-number",
-                std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
-                    TerminalText(*number) + ", but the reader types " + std::to_string(place) +
-                    " to choose it");
-        }
-    }
-
-    void CheckText(std::size_t line, std::size_t key, const std::string& text) {
-        if (line != 0 && !textIsUtf8_ && !IsValidUtf8(text)) {
-            Add(line, Severity::Warning, "text-encoding",
-                std::string(kDialogKeys[key].name) +
-                    " holds bytes that are not UTF-8; they show as \"?\"");
-        }
-    }
-
-    // against: prevMusicStop's text where its word means the opposite.
-    void CheckFlag(std::optional<std::string_view> against, const DialogLines& lines,
-                   bool reading) {
-        const std::size_t line = lines.keys[kPrevMusicStop];
-        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop) || !against) {
-            return;
-        }
-        Add(line, Severity::Warning, "flag-value",
-            "prevMusicStop " + Quoted(*against) + " reads as " + (reading ? "1" : "0") +
-                ": only a value beginning with 1 stops the music");
-    }
-
-    std::size_t count_;
-    const StoryLines& lines_;
-    MediaCheck& media_;
-    Findings& findings_;
-    bool textIsUtf8_;
-    std::array<std::string, 16> nowhereMessages_;
-    // A finding that an answer leads nowhere, by its place among the
-    // findings, and its message's index.
-    struct NowhereFinding {
-        std::uint32_t at = 0;
-        std::uint8_t message = 0;
-    };
-    std::vector<NowhereFinding> nowhere_;
-};
-
-void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings) {
-    for (const DialogHeader& header : lines.Headers()) {
-        const auto at = static_cast<std::size_t>(header.number);
-        if (at < count) {
-            continue;
-        }
-        std::string message =
-            at == count
-                ? "[dialog" + std::to_string(at) + "] holds no keys, so the story ends before it"
-                : "[dialog" + std::to_string(at) + "] is never read: dialog " +
-                      std::to_string(count) + " is missing, and the story ends there";
-        findings.push_back({header.line, Severity::Warning, "unread-after-gap", message});
-    }
-}
 
 void CheckPaths(const StoryGraph& graph, const StoryLines& lines, Findings& findings) {
     for (std::size_t at = 0; at < graph.reachable.size(); ++at) {
@@ -359,44 +139,88 @@ class BothObservers : public IniLineObserver {
     IniLineObserver* second_;
 };
 
-// A story file's lines watched, and its text's encoding checked, apart from
-// the reading of its dialogs: a large text's on a second thread, so that a
-// check takes little longer than the player's load of the same story; a small
-// one's when they are first needed. The text and the observer stay in place
-// until the watch ends.
-class WatchedLines {
+// What a check does beside the reading of the story's dialogs: it watches
+// the story file's lines, checks the text's encoding and then checks each
+// dialog as it is read. For a large text this runs on a second thread, so that
+// a check takes little longer than the player's load of the same story; a
+// small one's runs when its outcome is first needed. The text and the
+// observers stay in place until the check beside ends.
+class CheckBesideReading {
   public:
-    WatchedLines(std::string_view text, IniLineObserver& observer)
-        : watch_(std::async(
-              text.size() >= kWatchedApartFrom ? std::launch::async : std::launch::deferred,
-              [text, &observer] {
-                  ObserveIniLines(text, observer);
-                  return IsValidUtf8(text);
-              })) {}
+    // lines: the observer that keeps the lines; also: one more, or none.
+    CheckBesideReading(std::string_view text, StoryLines& lines, IniLineObserver* also)
+        : beside_(
+              std::async(text.size() >= kBesideFrom ? std::launch::async : std::launch::deferred,
+                         [this, text, &lines, also] { Run(text, lines, also); })) {}
+    CheckBesideReading(const CheckBesideReading&) = delete;
+    CheckBesideReading& operator=(const CheckBesideReading&) = delete;
+    // Stopped short, the reading hands over no more dialogs.
+    ~CheckBesideReading() { handoff_.End(); }
 
-    // Waits for the watch to end, once, and raises what it raised; whether the
-    // whole text is UTF-8.
-    bool TextIsUtf8() { return watch_.get(); }
+    DialogHandoff& Handoff() { return handoff_; }
+    // Once the reading has ended: waits for the check beside it to end, and
+    // raises what it raised.
+    void Wait() { beside_.get(); }
+    // After Wait: the findings of the lines and of the dialogs it checked.
+    Findings& LineAndDialogFindings() { return findings_; }
+    bool TextIsUtf8() const { return textIsUtf8_; }
 
   private:
-    static constexpr std::size_t kWatchedApartFrom = std::size_t{1} << 20;
-    std::future<bool> watch_;
+    static constexpr std::size_t kBesideFrom = std::size_t{1} << 20;
+
+    void Run(std::string_view text, StoryLines& lines, IniLineObserver* also) {
+        if (also != nullptr) {
+            BothObservers both(lines, also);
+            ObserveIniLines(text, both);
+        } else {
+            ObserveIniLines(text, lines);
+        }
+        textIsUtf8_ = IsValidUtf8(text);
+        const std::optional<std::size_t> count = handoff_.WaitForBegin();
+        if (!count) {
+            return;
+        }
+        findings_ = std::move(lines.LineFindings());
+        if (*count == 0) {
+            const DialogLines* first = lines.Dialog(0);
+            findings_.push_back({first == nullptr ? 1 : first->header, Severity::Error,
+                                 "no-dialog0",
+                                 "there is no [dialog0] with keys: the story is empty"});
+        }
+        CheckSectionsAfterTheEnd(lines, *count, findings_);
+        // Room for about a finding a dialog, so that the list is seldom copied
+        // as it grows.
+        findings_.reserve(findings_.size() + *count);
+        DialogChecker checker(*count, lines, handoff_.Media(), findings_, textIsUtf8_);
+        handoff_.ForEachAdded([&](const TdialogClass& dialog) {
+            checker.Check(dialog, *lines.Dialog(dialog.id), {});
+        });
+        checker.WriteNowhereMessages();
+    }
+
+    DialogHandoff handoff_;
+    Findings findings_;
+    bool textIsUtf8_ = false;
+    std::future<void> beside_;
 };
 
 // Checks the story read from a document over a text that the caller keeps
-// until the check returns, whose lines kept is watching.
-StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, WatchedLines& watch,
-                         const std::string& storyFolder, const CheckOptions& options) {
+// until the check returns, beside which the lines are watched by kept.
+StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
+                         CheckBesideReading& beside, const std::string& storyFolder,
+                         const CheckOptions& options) {
     StoryCheck check;
     MediaCheck media(storyFolder, options.decode);
     const std::size_t textSize = story.Text().size();
-    // The story file is read once, as the player reads it, and closed; of
-    // each dialog, what its check needs of its values is kept, and the
-    // answers' targets for the graph, instead of taking them from the table
-    // again.
+    // The story file is read once, as the player reads it, and closed. Each
+    // dialog goes to the check beside the reading, but for those whose values
+    // as written say more than the table, which are checked here afterwards.
+    // The answers' targets are taken for the graph as each dialog is at hand.
     WrittenValues written;
+    std::vector<std::size_t> later;
     std::vector<AnswerTargetList> targets;
     std::size_t length = 0;
+    DialogHandoff& handoff = beside.Handoff();
     check.dialogs = ReadStoryOnceAndClose(
         story,
         [&](std::size_t count) {
@@ -406,30 +230,27 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
             // What the check keeps beside the table took part of the heap
             // that was grown for the table's strings: it grows again from here.
             GrowHeapInHugePages(textSize);
+            handoff.Begin(count, media);
         },
         [&](const TdialogClass& dialog, DialogValues read) {
-            written.Add(dialog, read);
+            const bool saysMore = written.Add(dialog, read);
+            if (saysMore) {
+                later.push_back(targets.size());
+            }
             targets.push_back(AnswerTargets(dialog, length));
+            handoff.Add(dialog, saysMore);
         });
-    const bool textIsUtf8 = watch.TextIsUtf8();
+    handoff.End();
+    beside.Wait();
 
     StoryLines& lines = *kept;
     check.lines = std::move(kept);
-    check.findings = std::move(lines.LineFindings());
+    check.findings = std::move(beside.LineAndDialogFindings());
     Findings& findings = check.findings;
-    if (length == 0) {
-        const DialogLines* first = lines.Dialog(0);
-        findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
-                            "there is no [dialog0] with keys: the story is empty"});
-    }
-    CheckSectionsAfterTheEnd(lines, length, findings);
-    // Room for about a finding a dialog, so that the list is seldom copied as
-    // it grows.
-    findings.reserve(findings.size() + length);
-    DialogChecker dialogChecker(length, lines, media, findings, textIsUtf8);
-    for (std::size_t at = 0; at < check.dialogs.size(); ++at) {
+    DialogChecker dialogChecker(length, lines, media, findings, beside.TextIsUtf8());
+    for (const std::size_t at : later) {
         const TdialogClass& dialog = check.dialogs[at];
-        dialogChecker.Check(dialog, *lines.Dialog(dialog.id), written, at);
+        dialogChecker.Check(dialog, *lines.Dialog(dialog.id), written.Texts(at));
     }
     dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseAnswerTargets(targets));
@@ -523,8 +344,8 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     }
     const std::unique_ptr<IniFileText> text = ReadIniFileText(path);
     auto lines = std::make_shared<StoryLines>();
-    WatchedLines watch(text->view, *lines);
-    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), watch, storyFolder,
+    CheckBesideReading beside(text->view, *lines, nullptr);
+    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), beside, storyFolder,
                          options);
 }
 
@@ -533,9 +354,8 @@ StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
     const std::string path = MediaPath(storyFolder, kStoryFileName);
     const std::unique_ptr<IniFileText> read = IniFileTextOf(path, std::move(text));
     auto lines = std::make_shared<StoryLines>();
-    BothObservers both(*lines, observer);
-    WatchedLines watch(read->view, both);
-    return CheckDocument(IniDocument::OverText(path, *read), std::move(lines), watch, storyFolder,
+    CheckBesideReading beside(read->view, *lines, observer);
+    return CheckDocument(IniDocument::OverText(path, *read), std::move(lines), beside, storyFolder,
                          options);
 }
 
@@ -580,7 +400,7 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     }
     DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings,
                                 IsValidUtf8(section.Text()));
-    dialogChecker.Check(check.dialogs[number], *after, written, 0);
+    dialogChecker.Check(check.dialogs[number], *after, written.Texts(0));
     dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseStory(check.dialogs));
     section.Close();

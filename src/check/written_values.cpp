@@ -27,7 +27,7 @@ std::optional<bool> FlagWordMeaning(std::string_view text) {
     return std::nullopt;
 }
 
-void WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
+bool WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
     const std::uint64_t at = bits_.size();
     std::uint8_t bits = 0;
     const auto keep = [&](std::size_t slot, std::string_view text) {
@@ -42,9 +42,11 @@ void WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
         if (directions[a] != 0) {
             continue;
         }
-        const std::string_view text = values[kDirectionKeys[a]].value_or("");
-        if (text != "0" && !ConvertInteger(text)) {
-            keep(a, text);
+        // The reader and the lines agree on the keys written: a direction
+        // not written has no line, and its check no text.
+        const std::optional<std::string_view> text = values[kDirectionKeys[a]];
+        if (text && *text != "0" && !ConvertInteger(*text)) {
+            keep(a, *text);
         }
     }
     // "0" and "1" read as what they mean; an absent flag means nothing.
@@ -56,6 +58,7 @@ void WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
         }
     }
     bits_.push_back(bits);
+    return bits != 0;
 }
 
 std::optional<std::string_view> WrittenValues::Text(std::size_t at, std::size_t slot) const {
@@ -69,11 +72,11 @@ std::optional<std::string_view> WrittenValues::Text(std::size_t at, std::size_t 
     return found != texts_.end() && found->first == key ? found->second : std::string_view();
 }
 
-std::optional<std::string_view> WrittenValues::DirectionNotNumber(std::size_t at,
-                                                                  std::size_t a) const {
-    return Text(at, a);
-}
-
-std::optional<std::string_view> WrittenValues::FlagWordAgainstReading(std::size_t at) const {
-    return Text(at, kFlagSlot);
+WrittenTexts WrittenValues::Texts(std::size_t at) const {
+    WrittenTexts texts;
+    for (std::size_t a = 0; a < 4; ++a) {
+        texts.notNumbers[a] = Text(at, a);
+    }
+    texts.flagAgainst = Text(at, kFlagSlot);
+    return texts;
 }

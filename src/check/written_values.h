@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,17 @@
 // number other than 0 mean true; no, off, false and 0 mean false.
 std::optional<bool> FlagWordMeaning(std::string_view text);
 
+// What a dialog's values as written say beyond the table, for its check; the
+// texts are views into the story file's text.
+struct WrittenTexts {
+    // Per answer: its direction's text where one is written, the direction
+    // reads as 0 and the text is no number.
+    std::array<std::optional<std::string_view>, 4> notNumbers;
+    // prevMusicStop's text where its word means the opposite of what the
+    // dialog reads it as.
+    std::optional<std::string_view> flagAgainst;
+};
+
 // What the checks of a story's dialogs need of their keys' values as written,
 // beyond the dialog table: taken as each dialog is read, while its values are
 // at hand, for checks that run once the story's lines are known. The texts
@@ -22,16 +34,11 @@ std::optional<bool> FlagWordMeaning(std::string_view text);
 class WrittenValues {
   public:
     void Reserve(std::size_t dialogs) { bits_.reserve(dialogs); }
-    // Takes the next dialog's, with the values it was read from.
-    void Add(const TdialogClass& dialog, DialogValues values);
-
-    // Of the dialog added at that place: the text of answer a's direction
-    // where the direction reads as 0 and its text is no number (the empty
-    // text where none is written), or nothing.
-    std::optional<std::string_view> DirectionNotNumber(std::size_t at, std::size_t a) const;
-    // prevMusicStop's text where its word means the opposite of what the
-    // dialog reads it as, or nothing.
-    std::optional<std::string_view> FlagWordAgainstReading(std::size_t at) const;
+    // Takes the next dialog's, with the values it was read from; whether they
+    // say anything beyond the table, which most dialogs' do not.
+    bool Add(const TdialogClass& dialog, DialogValues values);
+    // Those of the dialog added at that place.
+    WrittenTexts Texts(std::size_t at) const;
 
   private:
     static constexpr std::size_t kFlagSlot = 4;

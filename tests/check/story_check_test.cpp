@@ -43,6 +43,70 @@ INSTANTIATE_TEST_SUITE_P(WhatTheAuthorMeant, BrokenStoryTest,
                              return std::string(info.param.name);
                          });
 
+// A story this large has its lines watched and its dialogs checked beside
+// the reading: each fault is found the same, on the same line.
+class LargeBrokenStoryTest : public testing::TestWithParam<BrokenStory> {};
+
+TEST_P(LargeBrokenStoryTest, FindsTheFaultOnItsLineBesideTheReading) {
+    const BrokenStory& c = GetParam();
+    BrokenStory large = c;
+    large.story += "\n";
+    const std::string comment = "; " + std::string(62, '-') + "\n";
+    while (large.story.size() < (std::size_t{3} << 19)) {
+        large.story += comment;
+    }
+    TempFolder folder;
+    WriteBrokenStory(large, folder);
+    EXPECT_EQ(CheckedLines(folder), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, LargeBrokenStoryTest, testing::ValuesIn(BrokenStories()),
+                         [](const testing::TestParamInfo<BrokenStory>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Tens of thousands of dialogs go from the reading to the check beside it
+// while both run; those whose values say more than the table are checked
+// after the reading.
+TEST(StoryCheckTest, ChecksEachDialogOfALargeStoryAsItIsRead) {
+    constexpr int kDialogs = 40000;
+    std::string story;
+    std::string expected;
+    std::size_t line = 0;
+    const auto add = [&](const std::string& text) {
+        story += text + "\n";
+        return ++line;
+    };
+    for (int d = 0; d < kDialogs; ++d) {
+        add("[dialog" + std::to_string(d) + "]");
+        add("message=" + std::string(40, 'm'));
+        if (d + 1 == kDialogs) {
+            break;
+        }
+        add("firstAnswer=1. on");
+        add("firstDirection=" + std::to_string(d + 1));
+        if (d == 5 || d == 31000) {
+            expected += "game.ini:" + std::to_string(add("secondAnswer=2. stay")) +
+                        ": note: secondAnswer leads nowhere: there is no secondDirection; "
+                        "choosing it does nothing [answer-leads-nowhere]\n";
+        }
+        if (d == 20000) {
+            add("thirdAnswer=3. x");
+            expected += "game.ini:" + std::to_string(add("thirdDirection=abc")) +
+                        ": error: thirdDirection \"abc\" is not a number, so it reads as 0 and "
+                        "the answer leads nowhere [direction-not-number]\n";
+        }
+        if (d == 39998) {
+            expected += "game.ini:" + std::to_string(add("prevMusicStop=yes")) +
+                        ": warning: prevMusicStop \"yes\" reads as 0: only a value beginning "
+                        "with 1 stops the music [flag-value]\n";
+        }
+    }
+    TempFolder folder;
+    folder.Write("game.ini", story);
+    EXPECT_EQ(CheckedLines(folder), expected);
+}
+
 TEST(StoryCheckTest, Utf16FileCountsItsOwnLines) {
     TempFolder folder;
     folder.Write("game.ini", EncodeText("[dialog0]\r\nmessage=\xC3\xA9t\xC3\xA9\r\n\r\n"

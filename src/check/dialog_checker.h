@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/finding.h"
+#include "check/media_check.h"
+#include "check/story_lines.h"
+#include "check/written_values.h"
+#include "story/dialog.h"
+
+// Checks the dialogs of a story's table one by one, with the lines the reader
+// read them from, adding what it finds to findings.
+class DialogChecker {
+  public:
+    // count: the dialogs in the story's table.
+    // textIsUtf8: whether the story file's whole text is UTF-8. Every value
+    // is a piece of the text cut next to ASCII bytes: where the whole text is
+    // UTF-8, so is each value.
+    DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings,
+                  bool textIsUtf8);
+
+    // written: what the dialog's values as written say beyond the table.
+    void Check(const TdialogClass& dialog, const DialogLines& lines, const WrittenTexts& written);
+
+    // Gives the findings that an answer leads nowhere their messages, once
+    // every dialog is checked: the copies of the sixteen messages then stand
+    // together in memory instead of between the dialogs' texts, and go as
+    // quickly as those do.
+    void WriteNowhereMessages();
+
+  private:
+    void Add(std::size_t line, Severity severity, FindingId id, std::string message);
+    // notNumber: the direction's text where it reads as 0 and is no number.
+    void CheckAnswer(std::optional<std::string_view> notNumber, const DialogLines& lines,
+                     std::size_t a, const std::string& answer, std::int32_t direction, bool ending);
+    // The most common finding of all has sixteen messages: each is built
+    // once, when it is first needed.
+    const std::string& NowhereMessage(std::size_t index);
+    // What the author wrote for a dialog that is not in the story, where the
+    // reader does not read it.
+    std::string WhyNotInTheStory(std::int32_t number) const;
+    void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer);
+    void CheckText(std::size_t line, std::size_t key, const std::string& text);
+    // against: prevMusicStop's text where its word means the opposite.
+    void CheckFlag(std::optional<std::string_view> against, const DialogLines& lines, bool reading);
+
+    std::size_t count_;
+    const StoryLines& lines_;
+    MediaCheck& media_;
+    Findings& findings_;
+    bool textIsUtf8_;
+    std::array<std::string, 16> nowhereMessages_;
+    // A finding that an answer leads nowhere, by its place among the
+    // findings, and its message's index.
+    struct NowhereFinding {
+        std::uint32_t at = 0;
+        std::uint8_t message = 0;
+    };
+    std::vector<NowhereFinding> nowhere_;
+};
+
+// The findings of the dialog headers past the end of the table of count
+// dialogs, which the reader never reads.
+void CheckSectionsAfterTheEnd(const StoryLines& lines, std::size_t count, Findings& findings);
