@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -13,12 +15,11 @@
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "check/terminal_text.h"
+#include "check/written_values.h"
 #include "presentation/media_names.h"
-#include "story/ascii_case.h"
 #include "story/dialog_keys.h"
 #include "story/heap_huge_pages.h"
 #include "story/ini_document.h"
-#include "story/ini_integer.h"
 #include "story/story_loader.h"
 #include "story/text_encoding.h"
 
@@ -34,38 +35,23 @@ std::string Quoted(std::string_view text) {
     return "\"" + TerminalText(text) + "\"";
 }
 
-// What a flag's word says, where it says something: yes, on, true or a
-// number other than 0 mean true; no, off, false and 0 mean false.
-std::optional<bool> FlagWordMeaning(std::string_view text) {
-    const std::string word = LowerAscii(text);
-    if (word == "true" || word == "yes" || word == "on") {
-        return true;
-    }
-    if (word == "false" || word == "no" || word == "off") {
-        return false;
-    }
-    if (const std::optional<std::int32_t> number = ConvertInteger(text)) {
-        return *number != 0;
-    }
-    return std::nullopt;
-}
-
 class DialogChecker {
   public:
     // count: the dialogs in the story's table.
-    // text: the story file's text that the dialogs are read from.
+    // textIsUtf8: whether the story file's whole text is UTF-8. Every value
+    // is a piece of the text cut next to ASCII bytes: where the whole text is
+    // UTF-8, so is each value.
     DialogChecker(std::size_t count, const StoryLines& lines, MediaCheck& media, Findings& findings,
-                  std::string_view text)
+                  bool textIsUtf8)
         : count_(count),
           lines_(lines),
           media_(media),
           findings_(findings),
-          // Every value is a piece of the text cut next to ASCII bytes: where
-          // the whole text is UTF-8, so is each value.
-          textIsUtf8_(IsValidUtf8(text)) {}
+          textIsUtf8_(textIsUtf8) {}
 
-    // values: those of the dialog's keys as the player read them.
-    void Check(const TdialogClass& dialog, const DialogLines& lines, DialogValues values) {
+    // written: what the dialog's values say, added at place at.
+    void Check(const TdialogClass& dialog, const DialogLines& lines, const WrittenValues& written,
+               std::size_t at) {
         const std::array<const std::string*, 4> answers = {
             &dialog.firstAnswer, &dialog.secondAnswer, &dialog.thirdAnswer, &dialog.fourthAnswer};
         const std::array<std::int32_t, 4> directions = {
@@ -75,14 +61,15 @@ class DialogChecker {
             return d > 0 && static_cast<std::size_t>(d) < count_;
         });
         for (std::size_t a = 0; a < 4; ++a) {
-            CheckAnswer(values, lines, a, *answers[a], directions[a], ending);
+            CheckAnswer(written.DirectionNotNumber(at, a), lines, a, *answers[a], directions[a],
+                        ending);
             CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
         }
         CheckText(lines.keys[kMessage], kMessage, dialog.message);
         for (std::size_t a = 0; a < 4; ++a) {
             CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
         }
-        CheckFlag(values, lines, dialog.prevMusicStop);
+        CheckFlag(written.FlagWordAgainstReading(at), lines, dialog.prevMusicStop);
         if (!dialog.image.empty()) {
             media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
         }
@@ -99,21 +86,20 @@ class DialogChecker {
         findings_.push_back({line, severity, id, std::move(message)});
     }
 
-    void CheckAnswer(DialogValues values, const DialogLines& lines, std::size_t a,
-                     const std::string& answer, std::int32_t direction, bool ending) {
+    // notNumber: the direction's text where it reads as 0 and is no number.
+    void CheckAnswer(std::optional<std::string_view> notNumber, const DialogLines& lines,
+                     std::size_t a, const std::string& answer, std::int32_t direction,
+                     bool ending) {
         const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
         const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
         const std::size_t directionLine = lines.keys[kDirectionKeys[a]];
         const std::size_t answerLine = lines.keys[kAnswerKeys[a]];
         if (directionLine != 0 && direction == 0 &&
-            !lines.WrittenAsSingleDigit(kDirectionKeys[a])) {
-            const std::string_view text = values[kDirectionKeys[a]].value_or("");
-            if (!ConvertInteger(text)) {
-                Add(directionLine, Severity::Error, "direction-not-number",
-                    std::string(directionKey) + " " + Quoted(text) +
-                        " is not a number, so it reads as 0 and the answer leads nowhere");
-                return;
-            }
+            !lines.WrittenAsSingleDigit(kDirectionKeys[a]) && notNumber) {
+            Add(directionLine, Severity::Error, "direction-not-number",
+                std::string(directionKey) + " " + Quoted(*notNumber) +
+                    " is not a number, so it reads as 0 and the answer leads nowhere");
+            return;
         }
         const bool inside = direction > 0 && static_cast<std::size_t>(direction) < count_;
         if (direction != 0 && !inside) {
@@ -218,18 +204,16 @@ class DialogChecker {
         }
     }
 
-    void CheckFlag(DialogValues values, const DialogLines& lines, bool reading) {
+    // against: prevMusicStop's text where its word means the opposite.
+    void CheckFlag(std::optional<std::string_view> against, const DialogLines& lines,
+                   bool reading) {
         const std::size_t line = lines.keys[kPrevMusicStop];
-        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop)) {
+        if (line == 0 || lines.WrittenAsSingleDigit(kPrevMusicStop) || !against) {
             return;
         }
-        const std::string_view text = values[kPrevMusicStop].value_or("");
-        const std::optional<bool> meaning = FlagWordMeaning(text);
-        if (meaning && *meaning != reading) {
-            Add(line, Severity::Warning, "flag-value",
-                "prevMusicStop " + Quoted(text) + " reads as " + (reading ? "1" : "0") +
-                    ": only a value beginning with 1 stops the music");
-        }
+        Add(line, Severity::Warning, "flag-value",
+            "prevMusicStop " + Quoted(*against) + " reads as " + (reading ? "1" : "0") +
+                ": only a value beginning with 1 stops the music");
     }
 
     std::size_t count_;
@@ -375,49 +359,79 @@ class BothObservers : public IniLineObserver {
     IniLineObserver* second_;
 };
 
-StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
+// A story file's lines watched, and its text's encoding checked, apart from
+// the reading of its dialogs: a large text's on a second thread, so that a
+// check takes little longer than the player's load of the same story; a small
+// one's when they are first needed. The text and the observer stay in place
+// until the watch ends.
+class WatchedLines {
+  public:
+    WatchedLines(std::string_view text, IniLineObserver& observer)
+        : watch_(std::async(
+              text.size() >= kWatchedApartFrom ? std::launch::async : std::launch::deferred,
+              [text, &observer] {
+                  ObserveIniLines(text, observer);
+                  return IsValidUtf8(text);
+              })) {}
+
+    // Waits for the watch to end, once, and raises what it raised; whether the
+    // whole text is UTF-8.
+    bool TextIsUtf8() { return watch_.get(); }
+
+  private:
+    static constexpr std::size_t kWatchedApartFrom = std::size_t{1} << 20;
+    std::future<bool> watch_;
+};
+
+// Checks the story read from a document over a text that the caller keeps
+// until the check returns, whose lines kept is watching.
+StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, WatchedLines& watch,
                          const std::string& storyFolder, const CheckOptions& options) {
     StoryCheck check;
-    StoryLines& lines = *kept;
-    check.lines = std::move(kept);
-    check.findings = std::move(lines.LineFindings());
-    Findings& findings = check.findings;
-
     MediaCheck media(storyFolder, options.decode);
-    std::optional<DialogChecker> dialogChecker;
-    const std::string_view text = story.Text();
-    // The answers' targets are taken while each dialog is at hand, for the
-    // graph, instead of from the whole table again.
+    const std::size_t textSize = story.Text().size();
+    // The story file is read once, as the player reads it, and closed; of
+    // each dialog, what its check needs of its values is kept, and the
+    // answers' targets for the graph, instead of taking them from the table
+    // again.
+    WrittenValues written;
     std::vector<AnswerTargetList> targets;
     std::size_t length = 0;
-    // Each dialog is checked with the values the player read, as it is read;
-    // the story file is read once, as the player reads it, and closed.
     check.dialogs = ReadStoryOnceAndClose(
         story,
         [&](std::size_t count) {
             length = count;
-            if (count == 0) {
-                const DialogLines* first = lines.Dialog(0);
-                findings.push_back({first == nullptr ? 1 : first->header, Severity::Error,
-                                    "no-dialog0",
-                                    "there is no [dialog0] with keys: the story is empty"});
-            }
-            CheckSectionsAfterTheEnd(lines, count, findings);
-
-            // Room for about a finding a dialog, which costs nothing where it
-            // stays unused, so that the list is seldom copied as it grows.
-            findings.reserve(findings.size() + count);
+            written.Reserve(count);
             targets.reserve(count);
-            dialogChecker.emplace(count, lines, media, findings, text);
-            // What the check keeps of the lines took part of the heap that the
-            // reader grew for the table's strings: it grows again from here.
-            GrowHeapInHugePages(text.size());
+            // What the check keeps beside the table took part of the heap
+            // that was grown for the table's strings: it grows again from here.
+            GrowHeapInHugePages(textSize);
         },
-        [&](const TdialogClass& dialog, DialogValues values) {
-            dialogChecker->Check(dialog, *lines.Dialog(dialog.id), values);
+        [&](const TdialogClass& dialog, DialogValues read) {
+            written.Add(dialog, read);
             targets.push_back(AnswerTargets(dialog, length));
         });
-    dialogChecker->WriteNowhereMessages();
+    const bool textIsUtf8 = watch.TextIsUtf8();
+
+    StoryLines& lines = *kept;
+    check.lines = std::move(kept);
+    check.findings = std::move(lines.LineFindings());
+    Findings& findings = check.findings;
+    if (length == 0) {
+        const DialogLines* first = lines.Dialog(0);
+        findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
+                            "there is no [dialog0] with keys: the story is empty"});
+    }
+    CheckSectionsAfterTheEnd(lines, length, findings);
+    // Room for about a finding a dialog, so that the list is seldom copied as
+    // it grows.
+    findings.reserve(findings.size() + length);
+    DialogChecker dialogChecker(length, lines, media, findings, textIsUtf8);
+    for (std::size_t at = 0; at < check.dialogs.size(); ++at) {
+        const TdialogClass& dialog = check.dialogs[at];
+        dialogChecker.Check(dialog, *lines.Dialog(dialog.id), written, at);
+    }
+    dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseAnswerTargets(targets));
     check.media = media.Counts();
 
@@ -507,18 +521,22 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     if (!std::filesystem::is_regular_file(path, error)) {
         throw std::runtime_error(path + ": no story file");
     }
+    const std::unique_ptr<IniFileText> text = ReadIniFileText(path);
     auto lines = std::make_shared<StoryLines>();
-    IniDocument story = IniDocument::Open(path, lines.get());
-    return CheckDocument(std::move(story), std::move(lines), storyFolder, options);
+    WatchedLines watch(text->view, *lines);
+    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), watch, storyFolder,
+                         options);
 }
 
 StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
                           const CheckOptions& options, IniLineObserver* observer) {
+    const std::string path = MediaPath(storyFolder, kStoryFileName);
+    const std::unique_ptr<IniFileText> read = IniFileTextOf(path, std::move(text));
     auto lines = std::make_shared<StoryLines>();
     BothObservers both(*lines, observer);
-    IniDocument story =
-        IniDocument::FromBytes(MediaPath(storyFolder, kStoryFileName), std::move(text), &both);
-    return CheckDocument(std::move(story), std::move(lines), storyFolder, options);
+    WatchedLines watch(read->view, both);
+    return CheckDocument(IniDocument::OverText(path, *read), std::move(lines), watch, storyFolder,
+                         options);
 }
 
 bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
@@ -549,11 +567,10 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     }
     TakeLinesReadAgain(findings, edited.header, lastBefore, edited.lastLine, lines.LineFindings(),
                        true);
-    std::array<std::optional<std::string_view>, kDialogKeyCount> values;
-    check.dialogs[number] =
-        ReadDialog(section, edited.dialog, [&values](const TdialogClass&, DialogValues read) {
-            std::copy(read.begin(), read.end(), values.begin());
-        });
+    WrittenValues written;
+    check.dialogs[number] = ReadDialog(
+        section, edited.dialog,
+        [&written](const TdialogClass& dialog, DialogValues read) { written.Add(dialog, read); });
     check.lines->MoveLinesAfter(lastBefore, edited.linesAdded);
     check.lines->ReplaceDialog(edited.dialog, *after);
 
@@ -562,8 +579,8 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
         NameMediaOf(dialog, media);
     }
     DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings,
-                                section.Text());
-    dialogChecker.Check(check.dialogs[number], *after, values);
+                                IsValidUtf8(section.Text()));
+    dialogChecker.Check(check.dialogs[number], *after, written, 0);
     dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseStory(check.dialogs));
     section.Close();

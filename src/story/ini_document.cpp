@@ -233,6 +233,44 @@ BodyLine ClassifyBodyLine(std::string_view line) {
     return {IniLineKind::Bare, {}, line};
 }
 
+// The name of the section that a trimmed, non-empty line opens, or nothing:
+// a header, or a ";" line before any section (opened: whether one has begun),
+// which opens the leading comment block.
+std::optional<std::string_view> SectionOpenedBy(std::string_view line, bool opened) {
+    if (IsHeader(line)) {
+        return line.substr(1, line.size() - 2);
+    }
+    if (!opened && line.front() == ';') {
+        return line;
+    }
+    return std::nullopt;
+}
+
+bool IsBodyLine(IniLineKind kind) {
+    return kind == IniLineKind::Comment || kind == IniLineKind::Key || kind == IniLineKind::Bare;
+}
+
+// A trimmed, non-empty line of raw as the reader classifies it.
+IniLine ClassifiedLine(std::string_view raw, std::string_view line, std::size_t number,
+                       bool opened) {
+    IniLine seen;
+    seen.number = number;
+    seen.column = static_cast<std::size_t>(line.data() - raw.data());
+    seen.text = line;
+    if (const std::optional<std::string_view> name = SectionOpenedBy(line, opened)) {
+        seen.kind = IsHeader(line) ? IniLineKind::Header : IniLineKind::CommentBlock;
+        seen.name = *name;
+    } else if (!opened) {
+        seen.kind = IniLineKind::Dropped;
+    } else {
+        const BodyLine body = ClassifyBodyLine(line);
+        seen.kind = body.kind;
+        seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
+        seen.value = body.value;
+    }
+    return seen;
+}
+
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Whether a lookup for key finds the entry keyed entryKey.
@@ -290,38 +328,29 @@ class FirstValueFinder {
     std::size_t next_ = 0;
 };
 
-// The text a document reads, whose bytes stay in place while it lives: the
-// file's bytes as they were read (or as the caller keeps them) when they are
-// UTF-8 already, else a decoded copy.
-struct IniText {
-    HugePageBytes file;
-    std::string decoded;
-    std::string_view view;
-};
-
-std::unique_ptr<IniText> TextOf(std::string utf8) {
-    auto text = std::make_unique<IniText>();
+std::unique_ptr<IniFileText> TextOf(std::string utf8) {
+    auto text = std::make_unique<IniFileText>();
     text->decoded = std::move(utf8);
     text->view = text->decoded;
     return text;
 }
 
-std::unique_ptr<IniText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
+std::unique_ptr<IniFileText> TextOf(HugePageBytes bytes, TextEncoding encoding) {
     if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf8WithMark) {
         return TextOf(DecodeText(std::string(bytes.View())).utf8);
     }
-    auto text = std::make_unique<IniText>();
+    auto text = std::make_unique<IniFileText>();
     text->view = bytes.View().substr(MarkSize(encoding));
     text->file = std::move(bytes);
     return text;
 }
 
 // Bytes that stay in place elsewhere while the document lives.
-std::unique_ptr<IniText> TextOver(std::string_view bytes, TextEncoding encoding) {
+std::unique_ptr<IniFileText> TextOver(std::string_view bytes, TextEncoding encoding) {
     if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Utf8WithMark) {
         return TextOf(DecodeText(std::string(bytes)).utf8);
     }
-    auto text = std::make_unique<IniText>();
+    auto text = std::make_unique<IniFileText>();
     text->view = bytes.substr(MarkSize(encoding));
     return text;
 }
@@ -340,7 +369,7 @@ struct IniDocument::Index {
     TextEncoding encoding = TextEncoding::Utf8;
     // Names and entries point into text or written, whose bytes stay in place
     // when the document is moved.
-    std::unique_ptr<IniText> text = TextOf(std::string());
+    std::unique_ptr<IniFileText> text = TextOf(std::string());
     std::deque<std::string> written;
     std::vector<IniSection> sections;
     std::vector<std::vector<IniEntry>> edited;
@@ -359,7 +388,7 @@ struct IniDocument::Index {
     std::vector<IniEntry, HugePageAllocator<IniEntry>> observedEntries;
     std::vector<std::uint32_t> observedFirst;
 
-    void Parse(std::unique_ptr<IniText> contents, const std::string& path,
+    void Parse(std::unique_ptr<IniFileText> contents, const std::string& path,
                IniLineObserver* observer);
     void AddWrittenSection(TextRef name);
     std::size_t SectionNamed(std::size_t at, std::string_view name) const;
@@ -397,7 +426,7 @@ void IniDocument::Index::Clear() {
     firstSection.Clear();
 }
 
-void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::string& path,
+void IniDocument::Index::Parse(std::unique_ptr<IniFileText> contents, const std::string& path,
                                IniLineObserver* observer) {
     if (contents->view.size() >= kWrittenBit) {
         RaiseCannotOpen(path, EFBIG);
@@ -422,41 +451,31 @@ void IniDocument::Index::Parse(std::unique_ptr<IniText> contents, const std::str
         if (line.empty()) {
             continue;
         }
-        IniLine seen;
-        seen.number = number;
-        seen.column = static_cast<std::size_t>(line.data() - raw.data());
-        seen.text = line;
-        const bool header = IsHeader(line);
-        if (header || (line.front() == ';' && sections.empty())) {
+        const bool opened = !sections.empty();
+        if (const std::optional<std::string_view> name = SectionOpenedBy(line, opened)) {
             const auto begin = static_cast<std::uint32_t>(lines.Begin());
-            if (!sections.empty()) {
+            if (opened) {
                 sections.back().bodyEnd = begin;
             }
-            const std::string_view name = header ? line.substr(1, line.size() - 2) : line;
-            if (IsLookupName(name)) {
+            if (IsLookupName(*name)) {
                 named.push_back(static_cast<std::uint32_t>(sections.size()));
-                hashes.push_back(FoldedNameTable::Hash(name));
+                hashes.push_back(FoldedNameTable::Hash(*name));
             }
             const auto bodyBegin = static_cast<std::uint32_t>(begin + raw.size());
-            sections.push_back({InText(name), bodyBegin, bodyBegin});
+            sections.push_back({InText(*name), bodyBegin, bodyBegin});
             if (observer != nullptr) {
                 observedFirst.push_back(static_cast<std::uint32_t>(observedEntries.size()));
             }
-            seen.kind = header ? IniLineKind::Header : IniLineKind::CommentBlock;
-            seen.name = name;
-        } else if (sections.empty()) {
-            seen.kind = IniLineKind::Dropped;
-        } else {
+        } else if (opened) {
             sections.back().holdsEntries = sections.back().holdsEntries || line.front() != ';';
-            if (observer != nullptr) {
-                const BodyLine body = ClassifyBodyLine(line);
-                observedEntries.push_back({InText(body.key), InText(body.value)});
-                seen.kind = body.kind;
-                seen.key = body.kind == IniLineKind::Comment ? std::string_view() : body.key;
-                seen.value = body.value;
-            }
         }
         if (observer != nullptr) {
+            const IniLine seen = ClassifiedLine(raw, line, number, opened);
+            if (IsBodyLine(seen.kind)) {
+                observedEntries.push_back(
+                    {InText(seen.kind == IniLineKind::Comment ? seen.text : seen.key),
+                     InText(seen.value)});
+            }
             observer->OnLine(seen);
         } else if (!sections.empty() && sections.back().holdsEntries) {
             // Past a section's first entry only headers change the index.
@@ -693,30 +712,64 @@ IniDocument::~IniDocument() = default;
 IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
-IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
-    if (!IsRegularFile(path)) {
-        return IniDocument(std::move(path));
-    }
+std::unique_ptr<IniFileText> ReadIniFileText(const std::string& path) {
     const std::optional<OpenedFile> opened = OpenWholeFile(path, kIniSizeLimit, FileEntry::AnyFile);
+    if (!opened) {
+        RaiseCannotOpen(path, ENOENT);
+    }
     if (opened->size < kHugePageSize) {
         std::string bytes;
         bytes.reserve(opened->size);
         if (const int error = ReadToEnd(opened->file.Get(), kIniSizeLimit, bytes); error != 0) {
             RaiseCannotOpen(path, error);
         }
-        return FromBytes(std::move(path), std::move(bytes), observer);
+        return IniFileTextOf(path, std::move(bytes));
     }
     // A large story is read straight into huge pages and, when it is UTF-8,
-    // kept there as the document's text. Its index and the values its readers
-    // copy out, which together take about as much as the text, come from huge
-    // pages of the heap.
+    // kept there as the text. Its index and the values its readers copy out,
+    // which together take about as much as the text, come from huge pages of
+    // the heap.
     HugePageBytes bytes = ReadInHugePages(*opened, path, kIniSizeLimit);
-    IniDocument document(std::move(path));
-    RefuseTooLarge(bytes.View(), document.path_);
+    RefuseTooLarge(bytes.View(), path);
     GrowHeapInHugePages(bytes.Size());
     const TextEncoding encoding = EncodingOf(bytes.View());
-    document.index_->encoding = encoding;
-    document.index_->Parse(TextOf(std::move(bytes), encoding), document.path_, observer);
+    std::unique_ptr<IniFileText> text = TextOf(std::move(bytes), encoding);
+    text->encoding = encoding;
+    return text;
+}
+
+std::unique_ptr<IniFileText> IniFileTextOf(const std::string& path, std::string bytes) {
+    RefuseTooLarge(bytes, path);
+    DecodedText decoded = DecodeText(std::move(bytes));
+    std::unique_ptr<IniFileText> text = TextOf(std::move(decoded.utf8));
+    text->encoding = decoded.encoding;
+    return text;
+}
+
+void ObserveIniLines(std::string_view text, IniLineObserver& observer) {
+    LineSplitter lines(text);
+    std::string_view raw;
+    bool opened = false;
+    for (std::size_t number = 1; lines.Next(raw); ++number) {
+        const std::string_view line = Trim(raw);
+        if (line.empty()) {
+            continue;
+        }
+        const IniLine seen = ClassifiedLine(raw, line, number, opened);
+        opened =
+            opened || seen.kind == IniLineKind::Header || seen.kind == IniLineKind::CommentBlock;
+        observer.OnLine(seen);
+    }
+}
+
+IniDocument IniDocument::Open(std::string path, IniLineObserver* observer) {
+    if (!IsRegularFile(path)) {
+        return IniDocument(std::move(path));
+    }
+    std::unique_ptr<IniFileText> text = ReadIniFileText(path);
+    IniDocument document(std::move(path));
+    document.index_->encoding = text->encoding;
+    document.index_->Parse(std::move(text), document.path_, observer);
     return document;
 }
 
@@ -731,10 +784,9 @@ IniDocument IniDocument::OpenRegularFile(std::string path) {
 
 IniDocument IniDocument::FromBytes(std::string path, std::string bytes, IniLineObserver* observer) {
     IniDocument document(std::move(path));
-    RefuseTooLarge(bytes, document.path_);
-    DecodedText decoded = DecodeText(std::move(bytes));
-    document.index_->encoding = decoded.encoding;
-    document.index_->Parse(TextOf(std::move(decoded.utf8)), document.path_, observer);
+    std::unique_ptr<IniFileText> text = IniFileTextOf(document.path_, std::move(bytes));
+    document.index_->encoding = text->encoding;
+    document.index_->Parse(std::move(text), document.path_, observer);
     return document;
 }
 
@@ -745,6 +797,16 @@ IniDocument IniDocument::FromBytesInPlace(std::string path, std::string_view byt
     const TextEncoding encoding = EncodingOf(bytes);
     document.index_->encoding = encoding;
     document.index_->Parse(TextOver(bytes, encoding), document.path_, observer);
+    return document;
+}
+
+IniDocument IniDocument::OverText(std::string path, const IniFileText& text,
+                                  IniLineObserver* observer) {
+    IniDocument document(std::move(path));
+    document.index_->encoding = text.encoding;
+    auto over = std::make_unique<IniFileText>();
+    over->view = text.view;
+    document.index_->Parse(std::move(over), document.path_, observer);
     return document;
 }
 
@@ -862,7 +924,7 @@ void IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t lim
     for (std::size_t i = count; i-- > 0;) {
         needed[i] = std::min(needed[i + 1], index.sections[places[i]].bodyBegin);
     }
-    const IniText& text = *index.text;
+    const IniFileText& text = *index.text;
     HugePageBytes& file = index.text->file;
     const std::size_t textInFile =
         file.Size() == 0 ? 0 : static_cast<std::size_t>(text.view.data() - file.Data());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "story/huge_pages.h"
 #include "story/text_encoding.h"
 
 // An INI file held whole in memory, read and written with these rules:
@@ -62,6 +63,32 @@ class IniLineObserver {
     virtual void OnLine(const IniLine& line) = 0;
 };
 
+// A file's text as a document reads it, held in place while this lives: the
+// file's own bytes where they are UTF-8 already (a large file's read straight
+// into huge pages), else a decoded copy. Views point into it, so it is never
+// copied or moved.
+struct IniFileText {
+    IniFileText() = default;
+    IniFileText(const IniFileText&) = delete;
+    IniFileText& operator=(const IniFileText&) = delete;
+
+    TextEncoding encoding = TextEncoding::Utf8;
+    HugePageBytes file;
+    std::string decoded;
+    std::string_view view;
+};
+
+// The text of the file at path as IniDocument::Open reads it, with the same
+// refusals.
+std::unique_ptr<IniFileText> ReadIniFileText(const std::string& path);
+// The text that a file holding these bytes gives, with the same refusals,
+// which name path.
+std::unique_ptr<IniFileText> IniFileTextOf(const std::string& path, std::string bytes);
+
+// Hands each line of text to observer as a document read from that text
+// classifies it, without building the document.
+void ObserveIniLines(std::string_view text, IniLineObserver& observer);
+
 class IniDocument {
   public:
     class StoreOnce;
@@ -90,6 +117,12 @@ class IniDocument {
     // copied.
     static IniDocument FromBytesInPlace(std::string path, std::string_view bytes,
                                         IniLineObserver* observer = nullptr);
+
+    // A document read from a file's text that the caller keeps for as long as
+    // the document lives: the views it gives point into that text and stay
+    // valid while the text does, after Close too. Its stores go to path.
+    static IniDocument OverText(std::string path, const IniFileText& text,
+                                IniLineObserver* observer = nullptr);
 
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;
