@@ -11,7 +11,7 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-std::optional<std::string> MisplacedAnswerNumber(std::string_view answer, int place) {
+std::optional<std::string> MisplacedAnswerNumberInFull(std::string_view answer, int place) {
     std::size_t at = 0;
     int number = 0;
     while (at < answer.size() && IsDigit(answer[at])) {

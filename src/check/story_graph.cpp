@@ -1,10 +1,19 @@
 #include "check/story_graph.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// What is known of each dialog, one byte each in one array for the story.
+enum DialogMark : std::uint8_t {
+    kEnding = 1,
+    kReached = 2,
+    kLeadsToEnding = 4,
+};
 
 // The edges reversed: the dialogs that lead to dialog d are
 // from[first[d]] to from[first[d + 1] - 1]. Two flat arrays for the whole
@@ -15,57 +24,64 @@ struct Predecessors {
     std::vector<std::uint32_t> from;
 };
 
-// Marks every dialog reachable from the starts, where forEachNext(d, visit)
-// visits each dialog that d leads to and ahead(d) asks for what forEachNext
-// reads of d to be fetched.
+// Gives mark to every dialog reachable from the first starts dialogs of
+// waiting, which have it already, where forEachNext(d, visit) visits each
+// dialog that d leads to and ahead(d) asks for what forEachNext reads of d to
+// be fetched. Each dialog waits at most once: waiting holds one place for
+// each. The dialogs are walked in the order they were found, so that each
+// one's neighbours are fetched long before they are read.
 template <typename ForEachNext, typename Ahead>
-std::vector<bool> Flood(std::size_t count, std::vector<std::uint32_t> waiting,
-                        const ForEachNext& forEachNext, const Ahead& ahead) {
-    std::vector<bool> seen(count, false);
-    // Each dialog waits at most once: the list never grows past them. The
-    // dialogs are walked in the order they were found, so that each one's
-    // neighbours are fetched long before they are read.
-    waiting.reserve(count);
-    for (const std::uint32_t start : waiting) {
-        seen[start] = true;
-    }
-    for (std::size_t next = 0; next < waiting.size(); ++next) {
+void Flood(std::span<std::uint8_t> marks, DialogMark mark, std::span<std::uint32_t> waiting,
+           std::size_t starts, const ForEachNext& forEachNext, const Ahead& ahead) {
+    std::size_t found = starts;
+    for (std::size_t next = 0; next < found; ++next) {
         forEachNext(waiting[next], [&](std::uint32_t to) {
-            if (!seen[to]) {
-                seen[to] = true;
+            if ((marks[to] & mark) == 0) {
+                marks[to] |= mark;
                 ahead(to);
-                waiting.push_back(to);
+                waiting[found++] = to;
             }
         });
     }
-    return seen;
 }
 
-Predecessors ReversedAnswers(std::span<const AnswerTargetList> targets) {
+// first holds, for each dialog, the number of answers that lead to it, and
+// one place more; what leads there is filled in from the back of each
+// dialog's part, so that first ends up at the parts' beginnings.
+Predecessors ReversedAnswers(std::span<const AnswerTargetList> targets,
+                             std::vector<std::uint32_t> first) {
     const std::size_t count = targets.size();
-    Predecessors backward;
-    backward.first.assign(count + 1, 0);
-    for (const AnswerTargetList& list : targets) {
-        for (const std::int32_t to : list) {
-            if (to >= 0) {
-                ++backward.first[static_cast<std::size_t>(to) + 1];
-            }
-        }
-    }
+    std::uint32_t total = 0;
     for (std::size_t d = 0; d < count; ++d) {
-        backward.first[d + 1] += backward.first[d];
+        total += first[d];
+        first[d] = total;
     }
-    backward.from.assign(backward.first[count], 0);
-    std::vector<std::uint32_t> filled(backward.first.begin(), backward.first.end() - 1);
+    first[count] = total;
+    Predecessors backward{std::move(first), std::vector<std::uint32_t>(total)};
     for (std::size_t at = 0; at < count; ++at) {
         for (const std::int32_t to : targets[at]) {
             if (to >= 0) {
-                backward.from[filled[static_cast<std::size_t>(to)]++] =
+                backward.from[--backward.first[static_cast<std::size_t>(to)]] =
                     static_cast<std::uint32_t>(at);
             }
         }
     }
     return backward;
+}
+
+// The marks as the graph's three lists, each written once, bit after bit.
+void WriteMarks(std::span<const std::uint8_t> marks, StoryGraph& graph) {
+    graph.reachable.resize(marks.size());
+    graph.trapped.resize(marks.size());
+    graph.ending.resize(marks.size());
+    auto reachable = graph.reachable.begin();
+    auto trapped = graph.trapped.begin();
+    auto ending = graph.ending.begin();
+    for (const std::uint8_t mark : marks) {
+        *reachable++ = (mark & kReached) != 0;
+        *trapped++ = (mark & (kReached | kLeadsToEnding)) == kReached;
+        *ending++ = (mark & kEnding) != 0;
+    }
 }
 
 }  // namespace
@@ -82,39 +98,50 @@ StoryGraph AnalyseStory(const DialogTable& dialogs) {
 StoryGraph AnalyseAnswerTargets(std::span<const AnswerTargetList> targets) {
     const std::size_t count = targets.size();
     StoryGraph graph;
-    graph.ending.assign(count, true);
-    std::vector<std::uint32_t> endings;
-    for (std::size_t at = 0; at < count; ++at) {
-        graph.ending[at] = std::all_of(targets[at].begin(), targets[at].end(),
-                                       [](std::int32_t to) { return to < 0; });
-        if (graph.ending[at]) {
-            endings.push_back(static_cast<std::uint32_t>(at));
-        }
+    if (count == 0) {
+        return graph;
     }
-    // Forward, each dialog's answers are one small array of their own.
-    const auto answersOf = [&](std::uint32_t at, const auto& visit) {
+    std::vector<std::uint8_t> marks(count, 0);
+    std::vector<std::uint32_t> waiting(count);
+    // One pass finds the endings, which wait first for the walk back to what
+    // leads to them, and counts the answers that lead to each dialog.
+    std::vector<std::uint32_t> ledTo(count + 1, 0);
+    std::size_t endings = 0;
+    for (std::size_t at = 0; at < count; ++at) {
+        bool ending = true;
         for (const std::int32_t to : targets[at]) {
             if (to >= 0) {
-                visit(static_cast<std::uint32_t>(to));
+                ending = false;
+                ++ledTo[static_cast<std::size_t>(to)];
             }
         }
-    };
-    graph.reachable = count == 0
-                          ? std::vector<bool>()
-                          : Flood(count, std::vector<std::uint32_t>{0}, answersOf,
-                                  [&](std::uint32_t at) { __builtin_prefetch(&targets[at]); });
-    const Predecessors backward = ReversedAnswers(targets);
-    const auto predecessorsOf = [&](std::uint32_t at, const auto& visit) {
-        for (std::uint32_t k = backward.first[at]; k < backward.first[at + 1]; ++k) {
-            visit(backward.from[k]);
+        if (ending) {
+            marks[at] = kEnding | kLeadsToEnding;
+            waiting[endings++] = static_cast<std::uint32_t>(at);
         }
-    };
-    const std::vector<bool> leadsToEnding =
-        Flood(count, endings, predecessorsOf,
-              [&](std::uint32_t at) { __builtin_prefetch(&backward.first[at]); });
-    graph.trapped.assign(count, false);
-    for (std::size_t at = 0; at < count; ++at) {
-        graph.trapped[at] = graph.reachable[at] && !leadsToEnding[at];
     }
+    const Predecessors backward = ReversedAnswers(targets, std::move(ledTo));
+    Flood(
+        marks, kLeadsToEnding, waiting, endings,
+        [&](std::uint32_t at, const auto& visit) {
+            for (std::uint32_t k = backward.first[at]; k < backward.first[at + 1]; ++k) {
+                visit(backward.from[k]);
+            }
+        },
+        [&](std::uint32_t at) { __builtin_prefetch(&backward.first[at]); });
+    marks[0] |= kReached;
+    waiting[0] = 0;
+    // Forward, each dialog's answers are one small array of their own.
+    Flood(
+        marks, kReached, waiting, 1,
+        [&](std::uint32_t at, const auto& visit) {
+            for (const std::int32_t to : targets[at]) {
+                if (to >= 0) {
+                    visit(static_cast<std::uint32_t>(to));
+                }
+            }
+        },
+        [&](std::uint32_t at) { __builtin_prefetch(&targets[at]); });
+    WriteMarks(marks, graph);
     return graph;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,13 @@ std::string TerminalText(std::string_view text, LineFeeds lineFeeds = LineFeeds:
 // The same text appended to out.
 void AppendTerminalText(std::string& out, std::string_view text,
                         LineFeeds lineFeeds = LineFeeds::Shown);
+
+// The most bytes that one byte of text becomes when shown ("<U+001B>").
+inline constexpr std::size_t kShownBytesPerByte = 8;
+
+// The same text written into the room from out to end, whole characters at a
+// time, as far as it fits: returns how many bytes of text it wrote and moves
+// out past what it wrote. Room for kShownBytesPerByte bytes always takes at
+// least one character.
+std::size_t WriteTerminalText(std::string_view text, char*& out, char* end,
+                              LineFeeds lineFeeds = LineFeeds::Shown);

@@ -9,19 +9,24 @@ const std::string& AnswerText(const TdialogClass& dialog, int k) {
     return *texts.at(static_cast<std::size_t>(k - 1));
 }
 
+namespace {
+
+std::array<std::int32_t, kAnswerCount> Directions(const TdialogClass& dialog) {
+    return {dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
+            dialog.fourthDirection};
+}
+
+}  // namespace
+
 std::int32_t AnswerDirection(const TdialogClass& dialog, int k) {
-    const std::array<std::int32_t, kAnswerCount> directions = {
-        dialog.firstDirection, dialog.secondDirection, dialog.thirdDirection,
-        dialog.fourthDirection};
-    return directions.at(static_cast<std::size_t>(k - 1));
+    return Directions(dialog).at(static_cast<std::size_t>(k - 1));
 }
 
 AnswerTargetList AnswerTargets(const TdialogClass& dialog, std::size_t tableLength) {
-    AnswerTargetList targets{};
-    for (int k = 1; k <= kAnswerCount; ++k) {
-        const std::int32_t direction = AnswerDirection(dialog, k);
+    AnswerTargetList targets = Directions(dialog);
+    for (std::int32_t& direction : targets) {
         const bool leads = direction > 0 && static_cast<std::size_t>(direction) < tableLength;
-        targets[static_cast<std::size_t>(k - 1)] = leads ? direction : -1;
+        direction = leads ? direction : -1;
     }
     return targets;
 }

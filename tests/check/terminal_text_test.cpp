@@ -75,4 +75,37 @@ TEST(TerminalTextTest, BytesThatAreNotUtf8ShowAsQuestionMarks) {
     }
 }
 
+// Written into rooms of every size, piece by piece as a report writes them,
+// the text shows the same as when shown at once, and no piece goes past its
+// room.
+TEST(TerminalTextTest, WritesTheSameTextIntoRoomsOfAnySize) {
+    const std::string text =
+        "The keeper\x1b[2J walks \xe2\x80\xae to the pier\n\xff at "
+        "\xc3\xa9t\xc3\xa9 \xf0\x9f\x99\x82 and\xc2\x85 back, "
+        "sixteen bytes a time, and the tail";
+    for (const LineFeeds lineFeeds : {LineFeeds::Shown, LineFeeds::Kept}) {
+        const std::string expected = TerminalText(text, lineFeeds);
+        for (std::size_t room = kShownBytesPerByte; room <= expected.size() + 1; ++room) {
+            std::string written;
+            for (std::size_t done = 0; done < text.size();) {
+                std::string piece(room + 16, '#');
+                char* out = piece.data();
+                const std::size_t taken = WriteTerminalText(std::string_view(text).substr(done),
+                                                            out, out + room, lineFeeds);
+                ASSERT_GT(taken, 0U) << "room " << room << " at " << done;
+                EXPECT_EQ(piece.substr(room), std::string(16, '#')) << "room " << room;
+                written.append(piece.data(), out);
+                done += taken;
+            }
+            EXPECT_EQ(written, expected) << "room " << room;
+        }
+    }
+    // Too little room for a character shown longer writes only the plain
+    // text before it.
+    char room[kShownBytesPerByte - 1];
+    char* out = room;
+    EXPECT_EQ(WriteTerminalText("ab\x1b", out, room + sizeof room), 2U);
+    EXPECT_EQ(out, room + 2);
+}
+
 }  // namespace
