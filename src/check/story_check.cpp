@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "check/dialog_checker.h"
-#include "check/dialog_handoff.h"
 #include "check/media_check.h"
 #include "check/story_lines.h"
 #include "check/terminal_text.h"
@@ -139,88 +138,44 @@ class BothObservers : public IniLineObserver {
     IniLineObserver* second_;
 };
 
-// What a check does beside the reading of the story's dialogs: it watches
-// the story file's lines, checks the text's encoding and then checks each
-// dialog as it is read. For a large text this runs on a second thread, so that
-// a check takes little longer than the player's load of the same story; a
-// small one's runs when its outcome is first needed. The text and the
-// observers stay in place until the check beside ends.
-class CheckBesideReading {
+// A story file's lines watched, and its text's encoding checked, apart from
+// the reading of its dialogs: a large text's on a second thread, so that a
+// check takes little longer than the player's load of the same story; a small
+// one's when they are first needed. The text and the observer stay in place
+// until the watch ends.
+class WatchedLines {
   public:
-    // lines: the observer that keeps the lines; also: one more, or none.
-    CheckBesideReading(std::string_view text, StoryLines& lines, IniLineObserver* also)
-        : beside_(
-              std::async(text.size() >= kBesideFrom ? std::launch::async : std::launch::deferred,
-                         [this, text, &lines, also] { Run(text, lines, also); })) {}
-    CheckBesideReading(const CheckBesideReading&) = delete;
-    CheckBesideReading& operator=(const CheckBesideReading&) = delete;
-    // Stopped short, the reading hands over no more dialogs.
-    ~CheckBesideReading() { handoff_.End(); }
+    WatchedLines(std::string_view text, IniLineObserver& observer)
+        : watch_(std::async(
+              text.size() >= kWatchedApartFrom ? std::launch::async : std::launch::deferred,
+              [text, &observer] {
+                  ObserveIniLines(text, observer);
+                  return IsValidUtf8(text);
+              })) {}
 
-    DialogHandoff& Handoff() { return handoff_; }
-    // Once the reading has ended: waits for the check beside it to end, and
-    // raises what it raised.
-    void Wait() { beside_.get(); }
-    // After Wait: the findings of the lines and of the dialogs it checked.
-    Findings& LineAndDialogFindings() { return findings_; }
-    bool TextIsUtf8() const { return textIsUtf8_; }
+    // Waits for the watch to end, once, and raises what it raised; whether the
+    // whole text is UTF-8.
+    bool TextIsUtf8() { return watch_.get(); }
 
   private:
-    static constexpr std::size_t kBesideFrom = std::size_t{1} << 20;
-
-    void Run(std::string_view text, StoryLines& lines, IniLineObserver* also) {
-        if (also != nullptr) {
-            BothObservers both(lines, also);
-            ObserveIniLines(text, both);
-        } else {
-            ObserveIniLines(text, lines);
-        }
-        textIsUtf8_ = IsValidUtf8(text);
-        const std::optional<std::size_t> count = handoff_.WaitForBegin();
-        if (!count) {
-            return;
-        }
-        findings_ = std::move(lines.LineFindings());
-        if (*count == 0) {
-            const DialogLines* first = lines.Dialog(0);
-            findings_.push_back({first == nullptr ? 1 : first->header, Severity::Error,
-                                 "no-dialog0",
-                                 "there is no [dialog0] with keys: the story is empty"});
-        }
-        CheckSectionsAfterTheEnd(lines, *count, findings_);
-        // Room for about a finding a dialog, so that the list is seldom copied
-        // as it grows.
-        findings_.reserve(findings_.size() + *count);
-        DialogChecker checker(*count, lines, handoff_.Media(), findings_, textIsUtf8_);
-        handoff_.ForEachAdded([&](const TdialogClass& dialog) {
-            checker.Check(dialog, *lines.Dialog(dialog.id), {});
-        });
-        checker.WriteNowhereMessages();
-    }
-
-    DialogHandoff handoff_;
-    Findings findings_;
-    bool textIsUtf8_ = false;
-    std::future<void> beside_;
+    static constexpr std::size_t kWatchedApartFrom = std::size_t{1} << 20;
+    std::future<bool> watch_;
 };
 
 // Checks the story read from a document over a text that the caller keeps
-// until the check returns, beside which the lines are watched by kept.
-StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
-                         CheckBesideReading& beside, const std::string& storyFolder,
-                         const CheckOptions& options) {
+// until the check returns, whose lines kept is watching.
+StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, WatchedLines& watch,
+                         const std::string& storyFolder, const CheckOptions& options) {
     StoryCheck check;
     MediaCheck media(storyFolder, options.decode);
     const std::size_t textSize = story.Text().size();
-    // The story file is read once, as the player reads it, and closed. Each
-    // dialog goes to the check beside the reading, but for those whose values
-    // as written say more than the table, which are checked here afterwards.
-    // The answers' targets are taken for the graph as each dialog is at hand.
+    // The story file is read once, as the player reads it, and closed; of
+    // each dialog, what its check needs of its values is kept, and the
+    // answers' targets for the graph, instead of taking them from the table
+    // again.
     WrittenValues written;
-    std::vector<std::size_t> later;
     std::vector<AnswerTargetList> targets;
     std::size_t length = 0;
-    DialogHandoff& handoff = beside.Handoff();
     check.dialogs = ReadStoryOnceAndClose(
         story,
         [&](std::size_t count) {
@@ -230,25 +185,28 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept,
             // What the check keeps beside the table took part of the heap
             // that was grown for the table's strings: it grows again from here.
             GrowHeapInHugePages(textSize);
-            handoff.Begin(count, media);
         },
         [&](const TdialogClass& dialog, DialogValues read) {
-            const bool saysMore = written.Add(dialog, read);
-            if (saysMore) {
-                later.push_back(targets.size());
-            }
+            written.Add(dialog, read);
             targets.push_back(AnswerTargets(dialog, length));
-            handoff.Add(dialog, saysMore);
         });
-    handoff.End();
-    beside.Wait();
+    const bool textIsUtf8 = watch.TextIsUtf8();
 
     StoryLines& lines = *kept;
     check.lines = std::move(kept);
-    check.findings = std::move(beside.LineAndDialogFindings());
+    check.findings = std::move(lines.LineFindings());
     Findings& findings = check.findings;
-    DialogChecker dialogChecker(length, lines, media, findings, beside.TextIsUtf8());
-    for (const std::size_t at : later) {
+    if (length == 0) {
+        const DialogLines* first = lines.Dialog(0);
+        findings.push_back({first == nullptr ? 1 : first->header, Severity::Error, "no-dialog0",
+                            "there is no [dialog0] with keys: the story is empty"});
+    }
+    CheckSectionsAfterTheEnd(lines, length, findings);
+    // Room for about a finding a dialog, so that the list is seldom copied as
+    // it grows.
+    findings.reserve(findings.size() + length);
+    DialogChecker dialogChecker(length, lines, media, findings, textIsUtf8);
+    for (std::size_t at = 0; at < check.dialogs.size(); ++at) {
         const TdialogClass& dialog = check.dialogs[at];
         dialogChecker.Check(dialog, *lines.Dialog(dialog.id), written.Texts(at));
     }
@@ -344,8 +302,8 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     }
     const std::unique_ptr<IniFileText> text = ReadIniFileText(path);
     auto lines = std::make_shared<StoryLines>();
-    CheckBesideReading beside(text->view, *lines, nullptr);
-    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), beside, storyFolder,
+    WatchedLines watch(text->view, *lines);
+    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), watch, storyFolder,
                          options);
 }
 
@@ -354,8 +312,9 @@ StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,
     const std::string path = MediaPath(storyFolder, kStoryFileName);
     const std::unique_ptr<IniFileText> read = IniFileTextOf(path, std::move(text));
     auto lines = std::make_shared<StoryLines>();
-    CheckBesideReading beside(read->view, *lines, observer);
-    return CheckDocument(IniDocument::OverText(path, *read), std::move(lines), beside, storyFolder,
+    BothObservers both(*lines, observer);
+    WatchedLines watch(read->view, both);
+    return CheckDocument(IniDocument::OverText(path, *read), std::move(lines), watch, storyFolder,
                          options);
 }
 

@@ -27,7 +27,7 @@ std::optional<bool> FlagWordMeaning(std::string_view text) {
     return std::nullopt;
 }
 
-bool WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
+void WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
     const std::uint64_t at = bits_.size();
     std::uint8_t bits = 0;
     const auto keep = [&](std::size_t slot, std::string_view text) {
@@ -42,11 +42,9 @@ bool WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
         if (directions[a] != 0) {
             continue;
         }
-        // The reader and the lines agree on the keys written: a direction
-        // not written has no line, and its check no text.
-        const std::optional<std::string_view> text = values[kDirectionKeys[a]];
-        if (text && *text != "0" && !ConvertInteger(*text)) {
-            keep(a, *text);
+        const std::string_view text = values[kDirectionKeys[a]].value_or("");
+        if (text != "0" && !ConvertInteger(text)) {
+            keep(a, text);
         }
     }
     // "0" and "1" read as what they mean; an absent flag means nothing.
@@ -58,7 +56,6 @@ bool WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
         }
     }
     bits_.push_back(bits);
-    return bits != 0;
 }
 
 std::optional<std::string_view> WrittenValues::Text(std::size_t at, std::size_t slot) const {

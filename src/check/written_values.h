@@ -18,8 +18,8 @@ std::optional<bool> FlagWordMeaning(std::string_view text);
 // What a dialog's values as written say beyond the table, for its check; the
 // texts are views into the story file's text.
 struct WrittenTexts {
-    // Per answer: its direction's text where one is written, the direction
-    // reads as 0 and the text is no number.
+    // Per answer: its direction's text where the direction reads as 0 and its
+    // text is no number (the empty text where none is written).
     std::array<std::optional<std::string_view>, 4> notNumbers;
     // prevMusicStop's text where its word means the opposite of what the
     // dialog reads it as.
@@ -34,9 +34,8 @@ struct WrittenTexts {
 class WrittenValues {
   public:
     void Reserve(std::size_t dialogs) { bits_.reserve(dialogs); }
-    // Takes the next dialog's, with the values it was read from; whether they
-    // say anything beyond the table, which most dialogs' do not.
-    bool Add(const TdialogClass& dialog, DialogValues values);
+    // Takes the next dialog's, with the values it was read from.
+    void Add(const TdialogClass& dialog, DialogValues values);
     // Those of the dialog added at that place.
     WrittenTexts Texts(std::size_t at) const;
 

@@ -43,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(WhatTheAuthorMeant, BrokenStoryTest,
                              return std::string(info.param.name);
                          });
 
-// A story this large has its lines watched and its dialogs checked beside
-// the reading: each fault is found the same, on the same line.
+// A story this large has its lines watched on a second thread while its
+// dialogs are read: each fault is found the same, on the same line.
 class LargeBrokenStoryTest : public testing::TestWithParam<BrokenStory> {};
 
-TEST_P(LargeBrokenStoryTest, FindsTheFaultOnItsLineBesideTheReading) {
+TEST_P(LargeBrokenStoryTest, FindsTheFaultOnItsLine) {
     const BrokenStory& c = GetParam();
     BrokenStory large = c;
     large.story += "\n";
@@ -65,10 +65,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, LargeBrokenStoryTest, testing::ValuesIn(Bro
                              return std::string(info.param.name);
                          });
 
-// Tens of thousands of dialogs go from the reading to the check beside it
-// while both run; those whose values say more than the table are checked
-// after the reading.
-TEST(StoryCheckTest, ChecksEachDialogOfALargeStoryAsItIsRead) {
+// Tens of thousands of dialogs are read while their lines are watched; the
+// faults of their values and of their lines are found on the right lines.
+TEST(StoryCheckTest, ChecksEachDialogOfALargeStory) {
     constexpr int kDialogs = 40000;
     std::string story;
     std::string expected;
