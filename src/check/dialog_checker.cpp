@@ -31,6 +31,12 @@ DialogChecker::DialogChecker(std::size_t count, const StoryLines& lines, MediaCh
 
 void DialogChecker::Check(const TdialogClass& dialog, const DialogLines& lines,
                           const WrittenTexts& written) {
+    CheckKeys(dialog, lines, written);
+    CheckMedia(dialog, lines);
+}
+
+void DialogChecker::CheckKeys(const TdialogClass& dialog, const DialogLines& lines,
+                              const WrittenTexts& written) {
     const std::array<const std::string*, 4> answers = {&dialog.firstAnswer, &dialog.secondAnswer,
                                                        &dialog.thirdAnswer, &dialog.fourthAnswer};
     const std::array<std::int32_t, 4> directions = {dialog.firstDirection, dialog.secondDirection,
@@ -47,6 +53,9 @@ void DialogChecker::Check(const TdialogClass& dialog, const DialogLines& lines,
         CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
     }
     CheckFlag(written.flagAgainst, lines, dialog.prevMusicStop);
+}
+
+void DialogChecker::CheckMedia(const TdialogClass& dialog, const DialogLines& lines) {
     if (!dialog.image.empty()) {
         media_.CheckPicture(dialog.image, lines.keys[kImage], findings_);
     }

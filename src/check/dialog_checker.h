@@ -27,6 +27,12 @@ class DialogChecker {
 
     // written: what the dialog's values as written say beyond the table.
     void Check(const TdialogClass& dialog, const DialogLines& lines, const WrittenTexts& written);
+    // The two parts of that check: all but the media, which may run for
+    // different dialogs on several threads at once, each with a checker of its
+    // own; and the media, which keeps counts in the media check.
+    void CheckKeys(const TdialogClass& dialog, const DialogLines& lines,
+                   const WrittenTexts& written);
+    void CheckMedia(const TdialogClass& dialog, const DialogLines& lines);
 
     // Gives the findings that an answer leads nowhere their messages, once
     // every dialog is checked: the copies of the sixteen messages then stand

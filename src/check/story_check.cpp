@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -162,6 +163,9 @@ class WatchedLines {
     std::future<bool> watch_;
 };
 
+// From so many dialogs, their checks are worth a second thread.
+constexpr std::size_t kInPartsFrom = 4096;
+
 // Checks the story read from a document over a text that the caller keeps
 // until the check returns, whose lines kept is watching.
 StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, WatchedLines& watch,
@@ -205,13 +209,37 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
     // Room for about a finding a dialog, so that the list is seldom copied as
     // it grows.
     findings.reserve(findings.size() + length);
+    // A large story's dialogs are checked in two parts at once: the last
+    // quarter together with the graph on a second thread, which about evens
+    // the two out. The findings of one line stay together, and the findings
+    // are sorted by their lines.
+    const DialogTable& dialogs = check.dialogs;
+    const std::size_t firstPart = length >= kInPartsFrom ? length * 3 / 4 : length;
+    const auto checkKeys = [&](DialogChecker& checker, std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to; ++at) {
+            checker.CheckKeys(dialogs[at], *lines.Dialog(dialogs[at].id), written.Texts(at));
+        }
+        checker.WriteNowhereMessages();
+    };
+    StoryGraph graph;
+    Findings laterFindings;
+    std::future<void> later =
+        std::async(firstPart < length ? std::launch::async : std::launch::deferred, [&] {
+            graph = AnalyseAnswerTargets(targets);
+            laterFindings.reserve(length - firstPart);
+            DialogChecker laterChecker(length, lines, media, laterFindings, textIsUtf8);
+            checkKeys(laterChecker, firstPart, length);
+        });
     DialogChecker dialogChecker(length, lines, media, findings, textIsUtf8);
-    for (std::size_t at = 0; at < check.dialogs.size(); ++at) {
-        const TdialogClass& dialog = check.dialogs[at];
-        dialogChecker.Check(dialog, *lines.Dialog(dialog.id), written.Texts(at));
+    checkKeys(dialogChecker, 0, firstPart);
+    // The media check keeps counts: the media are checked here alone.
+    for (const TdialogClass& dialog : dialogs) {
+        dialogChecker.CheckMedia(dialog, *lines.Dialog(dialog.id));
     }
-    dialogChecker.WriteNowhereMessages();
-    CheckStoryWide(check, media, AnalyseAnswerTargets(targets));
+    later.get();
+    findings.insert(findings.end(), std::make_move_iterator(laterFindings.begin()),
+                    std::make_move_iterator(laterFindings.end()));
+    CheckStoryWide(check, media, std::move(graph));
     check.media = media.Counts();
 
     SortFindings(findings);
