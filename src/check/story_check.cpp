@@ -139,6 +139,12 @@ class BothObservers : public IniLineObserver {
     IniLineObserver* second_;
 };
 
+// Work worth a second thread runs on one, or later on the caller's own where
+// the system has no thread to spare; other work runs when it is waited for.
+std::launch ApartIf(bool worth) {
+    return worth ? std::launch::async | std::launch::deferred : std::launch::deferred;
+}
+
 // A story file's lines watched, and its text's encoding checked, apart from
 // the reading of its dialogs: a large text's on a second thread, so that a
 // check takes little longer than the player's load of the same story; a small
@@ -147,12 +153,10 @@ class BothObservers : public IniLineObserver {
 class WatchedLines {
   public:
     WatchedLines(std::string_view text, IniLineObserver& observer)
-        : watch_(std::async(
-              text.size() >= kWatchedApartFrom ? std::launch::async : std::launch::deferred,
-              [text, &observer] {
-                  ObserveIniLines(text, observer);
-                  return IsValidUtf8(text);
-              })) {}
+        : watch_(std::async(ApartIf(text.size() >= kWatchedApartFrom), [text, &observer] {
+              ObserveIniLines(text, observer);
+              return IsValidUtf8(text);
+          })) {}
 
     // Waits for the watch to end, once, and raises what it raised; whether the
     // whole text is UTF-8.
@@ -223,13 +227,12 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
     };
     StoryGraph graph;
     Findings laterFindings;
-    std::future<void> later =
-        std::async(firstPart < length ? std::launch::async : std::launch::deferred, [&] {
-            graph = AnalyseAnswerTargets(targets);
-            laterFindings.reserve(length - firstPart);
-            DialogChecker laterChecker(length, lines, media, laterFindings, textIsUtf8);
-            checkKeys(laterChecker, firstPart, length);
-        });
+    std::future<void> later = std::async(ApartIf(firstPart < length), [&] {
+        graph = AnalyseAnswerTargets(targets);
+        laterFindings.reserve(length - firstPart);
+        DialogChecker laterChecker(length, lines, media, laterFindings, textIsUtf8);
+        checkKeys(laterChecker, firstPart, length);
+    });
     DialogChecker dialogChecker(length, lines, media, findings, textIsUtf8);
     checkKeys(dialogChecker, 0, firstPart);
     // The media check keeps counts: the media are checked here alone.
