@@ -46,11 +46,15 @@ void DialogChecker::CheckKeys(const TdialogClass& dialog, const DialogLines& lin
     });
     for (std::size_t a = 0; a < 4; ++a) {
         CheckAnswer(written.notNumbers[a], lines, a, *answers[a], directions[a], ending);
-        CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
+        if (MayBeMisplacedAnswerNumber(*answers[a], static_cast<int>(a) + 1)) {
+            CheckAnswerNumber(lines.keys[kAnswerKeys[a]], a, *answers[a]);
+        }
     }
-    CheckText(lines.keys[kMessage], kMessage, dialog.message);
-    for (std::size_t a = 0; a < 4; ++a) {
-        CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
+    if (!textIsUtf8_) {
+        CheckText(lines.keys[kMessage], kMessage, dialog.message);
+        for (std::size_t a = 0; a < 4; ++a) {
+            CheckText(lines.keys[kAnswerKeys[a]], kAnswerKeys[a], *answers[a]);
+        }
     }
     CheckFlag(written.flagAgainst, lines, dialog.prevMusicStop);
 }
@@ -157,7 +161,7 @@ std::string DialogChecker::WhyNotInTheStory(std::int32_t number) const {
 
 void DialogChecker::CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer) {
     const int place = static_cast<int>(a) + 1;
-    if (const std::optional<std::string> number = MisplacedAnswerNumber(answer, place)) {
+    if (const std::optional<std::string> number = MisplacedAnswerNumberInFull(answer, place)) {
         Add(line, Severity::Note, "answer-number",
             std::string(kDialogKeys[kAnswerKeys[a]].name) + " begins with " +
                 TerminalText(*number) + ", but the reader types " + std::to_string(place) +
@@ -166,7 +170,7 @@ void DialogChecker::CheckAnswerNumber(std::size_t line, std::size_t a, const std
 }
 
 void DialogChecker::CheckText(std::size_t line, std::size_t key, const std::string& text) {
-    if (line != 0 && !textIsUtf8_ && !IsValidUtf8(text)) {
+    if (line != 0 && !IsValidUtf8(text)) {
         Add(line, Severity::Warning, "text-encoding",
             std::string(kDialogKeys[key].name) +
                 " holds bytes that are not UTF-8; they show as \"?\"");

@@ -51,7 +51,9 @@ class DialogChecker {
     // What the author wrote for a dialog that is not in the story, where the
     // reader does not read it.
     std::string WhyNotInTheStory(std::int32_t number) const;
+    // Only where the answer may begin with a misplaced number.
     void CheckAnswerNumber(std::size_t line, std::size_t a, const std::string& answer);
+    // Only where the whole text is not UTF-8.
     void CheckText(std::size_t line, std::size_t key, const std::string& text);
     // against: prevMusicStop's text where its word means the opposite.
     void CheckFlag(std::optional<std::string_view> against, const DialogLines& lines, bool reading);

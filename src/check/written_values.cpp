@@ -71,6 +71,9 @@ std::optional<std::string_view> WrittenValues::Text(std::size_t at, std::size_t 
 
 WrittenTexts WrittenValues::Texts(std::size_t at) const {
     WrittenTexts texts;
+    if (at >= bits_.size() || bits_[at] == 0) {
+        return texts;
+    }
     for (std::size_t a = 0; a < 4; ++a) {
         texts.notNumbers[a] = Text(at, a);
     }
