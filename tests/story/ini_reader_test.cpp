@@ -66,6 +66,31 @@ TEST_P(ReadTextTest, FindsTheFirstMatchAndUnquotes) {
     }
 }
 
+// Keeps every line an observer is shown, as text.
+class LineRecorder : public IniLineObserver {
+  public:
+    void OnLine(const IniLine& line) override {
+        lines_ += std::to_string(line.number) + " " + std::to_string(static_cast<int>(line.kind)) +
+                  " col " + std::to_string(line.column) + " [" + std::string(line.text) + "] [" +
+                  std::string(line.name) + "] [" + std::string(line.key) + "] [" +
+                  std::string(line.value) + "]\n";
+    }
+    const std::string& Lines() const { return lines_; }
+
+  private:
+    std::string lines_;
+};
+
+TEST_P(ReadTextTest, ObservingTheTextAloneShowsTheLinesAReadingShows) {
+    const ReadCase& c = GetParam();
+    TempFolder folder;
+    LineRecorder reading;
+    const IniDocument document = OpenText(folder, c.file, &reading);
+    LineRecorder alone;
+    ObserveIniLines(document.Text(), alone);
+    EXPECT_EQ(alone.Lines(), reading.Lines()) << c.name << "\nfile: " << c.file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadTextTest,
     testing::Values(
