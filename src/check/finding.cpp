@@ -1,6 +1,7 @@
 #include "check/finding.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -76,16 +77,57 @@ void Permute(Findings& findings, std::vector<LinePlace>& order) {
 
 }  // namespace
 
-void SortFindings(Findings& findings) {
-    // Sorted through their lines and places alone; the place keeps the order
-    // of the findings of one line.
-    std::vector<LinePlace> order;
-    order.reserve(findings.size());
-    for (std::size_t at = 0; at < findings.size(); ++at) {
-        order.emplace_back(findings[at].line, at);
+// Merges the runs of findings in line order, moving each finding once, where
+// they are few, as a check's are: those of the lines, of the dialogs and of
+// the whole story. False, changing nothing, where there are more.
+bool MergeFewRuns(Findings& findings) {
+    constexpr std::size_t kFewRuns = 8;
+    std::array<std::size_t, kFewRuns + 1> starts{};
+    std::size_t runs = 1;
+    for (std::size_t at = 1; at < findings.size(); ++at) {
+        if (findings[at].line < findings[at - 1].line) {
+            if (runs == kFewRuns) {
+                return false;
+            }
+            starts[runs++] = at;
+        }
     }
-    SortByMergingRuns(order);
-    Permute(findings, order);
+    starts[runs] = findings.size();
+    if (runs == 1) {
+        return true;
+    }
+    std::array<std::size_t, kFewRuns> next{};
+    std::copy_n(starts.begin(), runs, next.begin());
+    Findings merged;
+    merged.reserve(findings.size());
+    for (std::size_t left = findings.size(); left > 0; --left) {
+        // Of equal lines, the earlier run's finding, which stood first, goes
+        // first.
+        std::size_t from = runs;
+        for (std::size_t r = 0; r < runs; ++r) {
+            if (next[r] < starts[r + 1] &&
+                (from == runs || findings[next[r]].line < findings[next[from]].line)) {
+                from = r;
+            }
+        }
+        merged.push_back(std::move(findings[next[from]++]));
+    }
+    findings.swap(merged);
+    return true;
+}
+
+void SortFindings(Findings& findings) {
+    if (!MergeFewRuns(findings)) {
+        // Sorted through their lines and places alone; the place keeps the
+        // order of the findings of one line.
+        std::vector<LinePlace> order;
+        order.reserve(findings.size());
+        for (std::size_t at = 0; at < findings.size(); ++at) {
+            order.emplace_back(findings[at].line, at);
+        }
+        SortByMergingRuns(order);
+        Permute(findings, order);
+    }
     const auto same = [](const Finding& a, const Finding& b) {
         return std::tie(a.line, a.id, a.message) == std::tie(b.line, b.id, b.message);
     };

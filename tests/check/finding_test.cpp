@@ -61,6 +61,19 @@ TEST(SortFindingsTest, GivesAStableSortForAnyNumberOfRuns) {
         SortFindings(findings);
         EXPECT_EQ(Shown(findings), Shown(expected)) << count << " findings";
     }
+    // A few long runs, as a check gives, with lines shared between runs.
+    for (const std::size_t runs : {2, 5, 8, 9}) {
+        Findings findings;
+        for (std::size_t run = 0; run < runs; ++run) {
+            for (std::size_t line = random() % 5; line < 300; line += 1 + random() % 4) {
+                findings.push_back({line, Severity::Note, "answer-leads-nowhere",
+                                    std::to_string(run) + "/" + std::to_string(random() % 2)});
+            }
+        }
+        const Findings expected = Expected(findings);
+        SortFindings(findings);
+        EXPECT_EQ(Shown(findings), Shown(expected)) << runs << " runs";
+    }
 }
 
 }  // namespace
