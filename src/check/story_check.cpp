@@ -237,7 +237,10 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
     checkKeys(dialogChecker, 0, firstPart);
     // The media check keeps counts: the media are checked here alone.
     for (const TdialogClass& dialog : dialogs) {
-        dialogChecker.CheckMedia(dialog, *lines.Dialog(dialog.id));
+        // Most dialogs name no media.
+        if (!dialog.image.empty() || !dialog.music.empty() || !dialog.video.empty()) {
+            dialogChecker.CheckMedia(dialog, *lines.Dialog(dialog.id));
+        }
     }
     later.get();
     findings.insert(findings.end(), std::make_move_iterator(laterFindings.begin()),
