@@ -9,8 +9,33 @@
 
 namespace {
 
-std::size_t NowhereMessageIndex(std::size_t a, bool noDirection, bool ending) {
-    return a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0);
+// The most common finding of all has sixteen messages, which its findings
+// share.
+const std::string& NowhereMessage(std::size_t a, bool noDirection, bool ending) {
+    static const std::array<std::string, 16> messages = [] {
+        std::array<std::string, 16> built;
+        for (std::size_t index = 0; index < built.size(); ++index) {
+            const std::size_t answer = index / 4;
+            const std::string_view answerKey = kDialogKeys[kAnswerKeys[answer]].name;
+            const std::string_view directionKey = kDialogKeys[kDirectionKeys[answer]].name;
+            std::string& message = built[index];
+            message += answerKey;
+            message += " leads nowhere: ";
+            if ((index & 2U) != 0) {
+                message += "there is no ";
+                message += directionKey;
+            } else {
+                message += directionKey;
+                message += " is 0";
+            }
+            message += (index & 1U) != 0
+                           ? "; this dialog is an ending, which a reader leaves only by typing "
+                             "restart"
+                           : "; choosing it does nothing";
+        }
+        return built;
+    }();
+    return messages[a * 4 + (noDirection ? 2 : 0) + (ending ? 1 : 0)];
 }
 
 constexpr std::size_t kMessage = DialogKeyIndex("message");
@@ -71,14 +96,7 @@ void DialogChecker::CheckMedia(const TdialogClass& dialog, const DialogLines& li
     }
 }
 
-void DialogChecker::WriteNowhereMessages() {
-    for (const NowhereFinding& finding : nowhere_) {
-        findings_[finding.at].message = NowhereMessage(finding.message);
-    }
-    nowhere_.clear();
-}
-
-void DialogChecker::Add(std::size_t line, Severity severity, FindingId id, std::string message) {
+void DialogChecker::Add(std::size_t line, Severity severity, FindingId id, FindingMessage message) {
     findings_.push_back({line, severity, id, std::move(message)});
 }
 
@@ -106,38 +124,9 @@ void DialogChecker::CheckAnswer(std::optional<std::string_view> notNumber, const
             std::string(directionKey) + " leads to dialog " + std::to_string(direction) + ", but " +
                 std::string(answerKey) + " is empty, so the reader never sees this answer");
     } else if (direction == 0 && !answer.empty()) {
-        // A story file's findings are far fewer than 2^32: it has fewer
-        // lines than that.
-        nowhere_.push_back(
-            {static_cast<std::uint32_t>(findings_.size()),
-             static_cast<std::uint8_t>(NowhereMessageIndex(a, directionLine == 0, ending))});
-        Add(answerLine, Severity::Note, "answer-leads-nowhere", {});
+        Add(answerLine, Severity::Note, "answer-leads-nowhere",
+            FindingMessage::Shared(NowhereMessage(a, directionLine == 0, ending)));
     }
-}
-
-const std::string& DialogChecker::NowhereMessage(std::size_t index) {
-    std::string& message = nowhereMessages_[index];
-    if (!message.empty()) {
-        return message;
-    }
-    const std::size_t a = index / 4;
-    const bool noDirection = (index & 2U) != 0;
-    const bool ending = (index & 1U) != 0;
-    const std::string_view answerKey = kDialogKeys[kAnswerKeys[a]].name;
-    const std::string_view directionKey = kDialogKeys[kDirectionKeys[a]].name;
-    message += answerKey;
-    message += " leads nowhere: ";
-    if (noDirection) {
-        message += "there is no ";
-        message += directionKey;
-    } else {
-        message += directionKey;
-        message += " is 0";
-    }
-    message += ending ? "; this dialog is an ending, which a reader leaves only by typing "
-                        "restart"
-                      : "; choosing it does nothing";
-    return message;
 }
 
 std::string DialogChecker::WhyNotInTheStory(std::int32_t number) const {

@@ -34,20 +34,11 @@ class DialogChecker {
                    const WrittenTexts& written);
     void CheckMedia(const TdialogClass& dialog, const DialogLines& lines);
 
-    // Gives the findings that an answer leads nowhere their messages, once
-    // every dialog is checked: the copies of the sixteen messages then stand
-    // together in memory instead of between the dialogs' texts, and go as
-    // quickly as those do.
-    void WriteNowhereMessages();
-
   private:
-    void Add(std::size_t line, Severity severity, FindingId id, std::string message);
+    void Add(std::size_t line, Severity severity, FindingId id, FindingMessage message);
     // notNumber: the direction's text where it reads as 0 and is no number.
     void CheckAnswer(std::optional<std::string_view> notNumber, const DialogLines& lines,
                      std::size_t a, const std::string& answer, std::int32_t direction, bool ending);
-    // The most common finding of all has sixteen messages: each is built
-    // once, when it is first needed.
-    const std::string& NowhereMessage(std::size_t index);
     // What the author wrote for a dialog that is not in the story, where the
     // reader does not read it.
     std::string WhyNotInTheStory(std::int32_t number) const;
@@ -63,14 +54,6 @@ class DialogChecker {
     MediaCheck& media_;
     Findings& findings_;
     bool textIsUtf8_;
-    std::array<std::string, 16> nowhereMessages_;
-    // A finding that an answer leads nowhere, by its place among the
-    // findings, and its message's index.
-    struct NowhereFinding {
-        std::uint32_t at = 0;
-        std::uint8_t message = 0;
-    };
-    std::vector<NowhereFinding> nowhere_;
 };
 
 // The findings of the dialog headers past the end of the table of count

@@ -141,7 +141,7 @@ void WriteTextReport(const Findings& findings, const std::string& file, std::ost
         block.Put(fileAndColon);
         block.PutNumber(finding.line);
         block.Put(severities[static_cast<int>(finding.severity)]);
-        block.PutShown(finding.message);
+        block.PutShown(finding.message.Text());
         block.Put(" [");
         block.Put(finding.id);
         block.Put("]\n");
@@ -158,7 +158,7 @@ void WriteJsonReport(const Findings& findings, const std::string& file, std::ost
             {"line", static_cast<qint64>(finding.line)},
             {"severity", SeverityName(finding.severity)},
             {"id", QString::fromUtf8(finding.id.Name())},
-            {"message", QString::fromStdString(TerminalText(finding.message))},
+            {"message", QString::fromStdString(TerminalText(finding.message.Text()))},
         });
     }
     out << QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString();

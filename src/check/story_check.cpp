@@ -223,7 +223,6 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
         for (std::size_t at = from; at < to; ++at) {
             checker.CheckKeys(dialogs[at], *lines.Dialog(dialogs[at].id), written.Texts(at));
         }
-        checker.WriteNowhereMessages();
     };
     StoryGraph graph;
     Findings laterFindings;
@@ -394,7 +393,6 @@ bool RecheckDialogSection(StoryCheck& check, const std::string& storyFolder,
     DialogChecker dialogChecker(check.dialogs.size(), *check.lines, media, findings,
                                 IsValidUtf8(section.Text()));
     dialogChecker.Check(check.dialogs[number], *after, written.Texts(0));
-    dialogChecker.WriteNowhereMessages();
     CheckStoryWide(check, media, AnalyseStory(check.dialogs));
     section.Close();
 

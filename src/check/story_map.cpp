@@ -83,7 +83,7 @@ std::string Tooltip(const StoryCheck& check, std::size_t at) {
         for (std::size_t index = range.begin; index < range.end; ++index) {
             const Finding& finding = check.findings[index];
             tip += "\nline " + std::to_string(finding.line) + ": " +
-                   SeverityName(finding.severity) + ": " + finding.message + " [" +
+                   SeverityName(finding.severity) + ": " + finding.message.Text() + " [" +
                    std::string(finding.id) + "]";
         }
     }

@@ -14,7 +14,7 @@ std::vector<std::string> Shown(const Findings& findings) {
     std::vector<std::string> shown;
     for (const Finding& finding : findings) {
         shown.push_back(std::to_string(finding.line) + " " + std::string(finding.id) + " " +
-                        finding.message);
+                        finding.message.Text());
     }
     return shown;
 }

@@ -21,7 +21,7 @@ std::string TextReport(const Findings& findings, const std::string& file = "game
 // The report's line of a finding, put together piece by piece.
 std::string LineOf(const Finding& finding, const std::string& file = "game.ini") {
     return TerminalText(file) + ":" + std::to_string(finding.line) + ": " +
-           SeverityName(finding.severity) + ": " + TerminalText(finding.message) + " [" +
+           SeverityName(finding.severity) + ": " + TerminalText(finding.message.Text()) + " [" +
            std::string(finding.id) + "]\n";
 }
 

@@ -119,11 +119,11 @@ constexpr std::size_t kLookAhead = 16;
 // any line.
 std::string BodyKey(const Finding& finding) {
     std::string key;
-    key.reserve(21 + finding.id.Name().size() + finding.message.size() + 1);
+    key.reserve(21 + finding.id.Name().size() + finding.message.Text().size() + 1);
     AppendNumber(key, static_cast<std::size_t>(finding.severity));
     key += finding.id;
     key += '\0';
-    key += finding.message;
+    key += finding.message.Text();
     return key;
 }
 

@@ -88,7 +88,7 @@ std::string RefusalMessage(const DialogRenumbering& renumbering) {
     for (const Finding& finding : renumbering.findings) {
         if (finding.severity == Severity::Error) {
             message += (message.empty() ? "" : "; ") + std::string("line ") +
-                       std::to_string(finding.line) + ": " + finding.message;
+                       std::to_string(finding.line) + ": " + finding.message.Text();
         }
     }
     return message.empty() ? "the story cannot be renumbered" : message;
