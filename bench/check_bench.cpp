@@ -9,7 +9,7 @@
 //          written in at most 30 s); the page's search in a browser is
 //          measured by the bench's html_map_browser.py run.
 // Prints figures; never fails on a timing. With --check-only it measures the
-// check against the load alone, in as many rounds as given (default 7).
+// check against the load alone, in as many rounds as given (default 15).
 // "--write-story FOLDER" writes the check's story there, and "--load FOLDER"
 // and "--check FOLDER" run the load or the check of it once in this process,
 // for a profiler.
@@ -212,7 +212,9 @@ int main(int argc, char** argv) {
         }
     }
     const bool checkOnly = argc >= 2 && std::string(argv[1]) == "--check-only";
-    const int rounds = checkOnly && argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7;
+    // Both take a few hundred milliseconds, and single runs on a shared machine
+    // vary by half: the median of fifteen holds steady where seven did not.
+    const int rounds = checkOnly && argc >= 3 ? std::max(1, std::atoi(argv[2])) : 15;
     // Each figure shows as soon as it is measured.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path root =
