@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <iterator>
@@ -153,17 +154,47 @@ std::launch ApartIf(bool worth) {
 class WatchedLines {
   public:
     WatchedLines(std::string_view text, IniLineObserver& observer)
-        : watch_(std::async(ApartIf(text.size() >= kWatchedApartFrom), [text, &observer] {
-              ObserveIniLines(text, observer);
-              return IsValidUtf8(text);
+        : watch_(std::async(ApartIf(text.size() >= kWatchedApartFrom), [this, text, &observer] {
+              const bool utf8 = IsValidUtf8(text);
+              ReadingProgress progress(text, observer, readTo_);
+              ObserveIniLines(text, progress);
+              readTo_.store(text.size(), std::memory_order_release);
+              return utf8;
           })) {}
 
+    // Before this place of the text the watch is done with it.
+    const std::atomic<std::size_t>& ReadTo() const { return readTo_; }
     // Waits for the watch to end, once, and raises what it raised; whether the
     // whole text is UTF-8.
     bool TextIsUtf8() { return watch_.get(); }
 
   private:
     static constexpr std::size_t kWatchedApartFrom = std::size_t{1} << 20;
+
+    // Hands each line on and tells, every so many lines, where the line
+    // handed on last begins.
+    class ReadingProgress : public IniLineObserver {
+      public:
+        ReadingProgress(std::string_view text, IniLineObserver& observer,
+                        std::atomic<std::size_t>& readTo)
+            : text_(text), observer_(observer), readTo_(readTo) {}
+        void OnLine(const IniLine& line) override {
+            observer_.OnLine(line);
+            if (++lines_ % kTellEvery == 0) {
+                readTo_.store(static_cast<std::size_t>(line.text.data() - text_.data()),
+                              std::memory_order_release);
+            }
+        }
+
+      private:
+        static constexpr std::size_t kTellEvery = 1024;
+        std::string_view text_;
+        IniLineObserver& observer_;
+        std::atomic<std::size_t>& readTo_;
+        std::size_t lines_ = 0;
+    };
+
+    std::atomic<std::size_t> readTo_{0};
     std::future<bool> watch_;
 };
 
@@ -336,8 +367,9 @@ StoryCheck CheckStory(const std::string& storyFolder, const CheckOptions& option
     const std::unique_ptr<IniFileText> text = ReadIniFileText(path);
     auto lines = std::make_shared<StoryLines>();
     WatchedLines watch(text->view, *lines);
-    return CheckDocument(IniDocument::OverText(path, *text), std::move(lines), watch, storyFolder,
-                         options);
+    // The text goes as the dialogs are read, behind the watch of its lines.
+    return CheckDocument(IniDocument::OverTextReadAlong(path, *text, watch.ReadTo()),
+                         std::move(lines), watch, storyFolder, options);
 }
 
 StoryCheck CheckStoryText(const std::string& storyFolder, std::string text,

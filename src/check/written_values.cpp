@@ -33,7 +33,7 @@ void WrittenValues::Add(const TdialogClass& dialog, DialogValues values) {
     const auto keep = [&](std::size_t slot, std::string_view text) {
         bits = static_cast<std::uint8_t>(bits | 1U << slot);
         if (!text.empty()) {
-            texts_.emplace_back(at * kSlots + slot, text);
+            texts_.emplace_back(at * kSlots + slot, std::string(text));
         }
     };
     const std::int32_t directions[] = {dialog.firstDirection, dialog.secondDirection,
@@ -64,9 +64,10 @@ std::optional<std::string_view> WrittenValues::Text(std::size_t at, std::size_t 
     }
     const std::uint64_t key = static_cast<std::uint64_t>(at) * kSlots + slot;
     const auto found = std::lower_bound(texts_.begin(), texts_.end(), key,
-                                        [](const std::pair<std::uint64_t, std::string_view>& kept,
+                                        [](const std::pair<std::uint64_t, std::string>& kept,
                                            std::uint64_t k) { return kept.first < k; });
-    return found != texts_.end() && found->first == key ? found->second : std::string_view();
+    return found != texts_.end() && found->first == key ? std::string_view(found->second)
+                                                        : std::string_view();
 }
 
 WrittenTexts WrittenValues::Texts(std::size_t at) const {

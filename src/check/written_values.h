@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,8 +16,7 @@
 // number other than 0 mean true; no, off, false and 0 mean false.
 std::optional<bool> FlagWordMeaning(std::string_view text);
 
-// What a dialog's values as written say beyond the table, for its check; the
-// texts are views into the story file's text.
+// What a dialog's values as written say beyond the table, for its check.
 struct WrittenTexts {
     // Per answer: its direction's text where the direction reads as 0 and its
     // text is no number (the empty text where none is written).
@@ -28,9 +28,9 @@ struct WrittenTexts {
 
 // What the checks of a story's dialogs need of their keys' values as written,
 // beyond the dialog table: taken as each dialog is read, while its values are
-// at hand, for checks that run once the story's lines are known. The texts
-// are views into the story file's text, which stays in place while they are
-// looked up.
+// at hand, for checks that run once the story's lines are known, when the
+// story file's text may be gone. The texts it gives stay valid while it
+// lives and takes no more.
 class WrittenValues {
   public:
     void Reserve(std::size_t dialogs) { bits_.reserve(dialogs); }
@@ -47,7 +47,7 @@ class WrittenValues {
 
     // Per dialog, a bit for each slot that holds a text.
     std::vector<std::uint8_t> bits_;
-    // The texts that are not empty, by place * kSlots + slot, in ascending
-    // order: such texts are rare.
-    std::vector<std::pair<std::uint64_t, std::string_view>> texts_;
+    // Copies of the texts that are not empty, by place * kSlots + slot, in
+    // ascending order: such texts are rare.
+    std::vector<std::pair<std::uint64_t, std::string>> texts_;
 };

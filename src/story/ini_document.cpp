@@ -1,6 +1,7 @@
 #include "story/ini_document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -370,6 +371,10 @@ struct IniDocument::Index {
     // Names and entries point into text or written, whose bytes stay in place
     // when the document is moved.
     std::unique_ptr<IniFileText> text = TextOf(std::string());
+    // A text of the caller's that reading gives back, and how far another
+    // reader of it has read: never past there.
+    HugePageBytes* sharedFile = nullptr;
+    const std::atomic<std::size_t>* sharedReadTo = nullptr;
     std::deque<std::string> written;
     std::vector<IniSection> sections;
     std::vector<std::vector<IniEntry>> edited;
@@ -810,6 +815,16 @@ IniDocument IniDocument::OverText(std::string path, const IniFileText& text,
     return document;
 }
 
+IniDocument IniDocument::OverTextReadAlong(std::string path, IniFileText& text,
+                                           const std::atomic<std::size_t>& readTo) {
+    IniDocument document = OverText(std::move(path), text);
+    if (text.file.Size() > 0) {
+        document.index_->sharedFile = &text.file;
+        document.index_->sharedReadTo = &readTo;
+    }
+    return document;
+}
+
 TextEncoding IniDocument::Encoding() const {
     return index_->encoding;
 }
@@ -925,9 +940,9 @@ void IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t lim
         needed[i] = std::min(needed[i + 1], index.sections[places[i]].bodyBegin);
     }
     const IniFileText& text = *index.text;
-    HugePageBytes& file = index.text->file;
+    HugePageBytes* const file = index.text->file.Size() > 0 ? &index.text->file : index.sharedFile;
     const std::size_t textInFile =
-        file.Size() == 0 ? 0 : static_cast<std::size_t>(text.view.data() - file.Data());
+        file == nullptr ? 0 : static_cast<std::size_t>(text.view.data() - file->Data());
     std::vector<std::optional<std::string_view>> values(keys.size());
     const bool twins = HasTwins(keys);
     for (std::size_t i = 0; i < count; ++i) {
@@ -937,8 +952,13 @@ void IniDocument::ReadRunOnceAndClose(const SectionName& nameOf, std::size_t lim
         }
         index.Offer(places[i], finder);
         take(i, values);
-        if (file.Size() > 0) {
-            file.ReleaseBefore(textInFile + std::min<std::size_t>(needed[i + 1], text.view.size()));
+        if (file != nullptr) {
+            std::size_t readBefore = std::min<std::size_t>(needed[i + 1], text.view.size());
+            if (index.sharedReadTo != nullptr) {
+                readBefore =
+                    std::min(readBefore, index.sharedReadTo->load(std::memory_order_acquire));
+            }
+            file->ReleaseBefore(textInFile + readBefore);
         }
     }
     Close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -123,6 +124,13 @@ class IniDocument {
     // valid while the text does, after Close too. Its stores go to path.
     static IniDocument OverText(std::string path, const IniFileText& text,
                                 IniLineObserver* observer = nullptr);
+    // The same over a text that another reader reads at the same time: as
+    // its reading goes, the document gives the text's pages behind it back to
+    // the system, as a document that holds its own text does, but never past
+    // the place readTo holds, before which the other reader is done with it.
+    // The views it gives then stay valid only until the next section is read.
+    static IniDocument OverTextReadAlong(std::string path, IniFileText& text,
+                                         const std::atomic<std::size_t>& readTo);
 
     ~IniDocument();
     IniDocument(IniDocument&&) noexcept;
