@@ -221,8 +221,9 @@ StoryCheck CheckDocument(IniDocument story, std::shared_ptr<StoryLines> kept, Wa
             length = count;
             written.Reserve(count);
             targets.reserve(count);
-            // What the check keeps beside the table took part of the heap
-            // that was grown for the table's strings: it grows again from here.
+            // Beside the table, the check keeps the answers' targets and what
+            // the values say, and then the findings: more than the heap was
+            // grown for when the file was read.
             GrowHeapInHugePages(textSize);
         },
         [&](const TdialogClass& dialog, DialogValues read) {
